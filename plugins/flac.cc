@@ -1,0 +1,1 @@
+#include "flac.h"

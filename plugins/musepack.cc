@@ -1,0 +1,1 @@
+#include "musepack.h"

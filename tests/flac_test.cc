@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+TEST(flacPlaceholder, ReplacedByThePluginTests) { GTEST_SKIP() << "not yet written"; }

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+TEST(musepackPlaceholder, ReplacedByThePluginTests) { GTEST_SKIP() << "not yet written"; }

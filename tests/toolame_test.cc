@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+TEST(toolamePlaceholder, ReplacedByThePluginTests) { GTEST_SKIP() << "not yet written"; }
