@@ -29,8 +29,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void make_free(const std::string& node) { std::fclose(std::fopen((dir / node).c_str(), "w")); }
-    void make_busy(const std::string& node) { fs::create_directory(dir / node); }
+    void make_free(const std::string& node)
+    {
+        FILE* file = std::fopen((dir / node).c_str(), "w");
+        ASSERT_NE(file, nullptr) << node;
+        std::fclose(file);
+    }
+    // Leaves a node that is already there as it is.
+    void make_busy(const std::string& node)
+    {
+        std::error_code ignored;
+        if (!fs::exists(dir / node, ignored))
+            fs::create_directory(dir / node, ignored);
+    }
 
     // The node name of `fd`, found by its inode among the fake nodes.
     std::string node_of(int fd)
@@ -88,10 +99,10 @@ class PtySearch : public FakeDeviceDir, public testing::WithParamInterface<Searc
 TEST_P(PtySearch, OpensTheFirstFreePairInSearchOrder)
 {
     const SearchCase& c = GetParam();
-    for (const auto& node : c.busy_nodes)
-        make_busy(node);
     for (const auto& node : c.free_nodes)
         make_free(node);
+    for (const auto& node : c.busy_nodes)
+        make_busy(node);
     int master = -1, slave = -1;
     const int result = find_bsd_pty_pair(dir.string(), &master, &slave);
     if (c.expected_master == nullptr) {
@@ -122,11 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PtySearch, testing::ValuesIn(SEARCH_CASES));
 
 TEST_F(FakeDeviceDir, LastBankIsSearchedAfterAllOthersAreBusy)
 {
-    for (const auto& node : all_banks())
-        if (node != "ptyTf")
-            make_busy(node);
     make_free("ptyTf");
     make_free("ttyTf");
+    for (const auto& node : all_banks())
+        make_busy(node);
     int master = -1, slave = -1;
     ASSERT_EQ(find_bsd_pty_pair(dir.string(), &master, &slave), 0);
     EXPECT_EQ(node_of(master), "ptyTf");
