@@ -1,0 +1,117 @@
+#include "pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void free_argv(char** argv)
+{
+    for (char** slot = argv; *slot != nullptr; ++slot)
+        std::free(*slot);
+    std::free(argv);
+}
+
+int open_descriptor_count()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// What arrives on `fd` within `timeout_ms`, until `expected` has been seen.
+std::string read_until(int fd, const std::string& expected, int timeout_ms)
+{
+    std::string text;
+    pollfd ready{fd, POLLIN, 0};
+    while (text.find(expected) == std::string::npos && poll(&ready, 1, timeout_ms) == 1) {
+        char buffer[256];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+int exit_status_of(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(ShellArgv, HoldsBashDashCAndTheWholeCommand)
+{
+    const char* command = "printf '%s\\n' \"a b\" | tr a-z A-Z > /dev/null";
+    char** argv = make_shell_argv(command);
+    ASSERT_NE(argv, nullptr);
+    EXPECT_STREQ(argv[0], "/bin/bash");
+    EXPECT_STREQ(argv[1], "-c");
+    EXPECT_STREQ(argv[2], command);
+    EXPECT_EQ(argv[3], nullptr);
+    EXPECT_NE(argv[2], command) << "the command must be a copy of its own";
+    free_argv(argv);
+}
+
+TEST(PrintError, PrefixesTheText)
+{
+    testing::internal::CaptureStderr();
+    print_error("Cannot fork");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error : Cannot fork\n");
+}
+
+TEST(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTester)
+{
+    char** program = make_shell_argv("echo to-stdout; echo to-stderr >&2");
+    char** plugin = make_shell_argv("tr a-z A-Z");
+    pid_t program_pid = 0, plugin_pid = 0;
+    int report_fd = -1;
+    const int descriptors_before = open_descriptor_count();
+    ASSERT_EQ(start_pipeline(program, plugin, &program_pid, &plugin_pid, &report_fd), 0);
+    EXPECT_EQ(open_descriptor_count(), descriptors_before + 1) << "only the report descriptor is kept";
+    EXPECT_GT(program_pid, 0);
+    EXPECT_GT(plugin_pid, 0);
+
+    const std::string reports = read_until(report_fd, "TO-STDERR", 5000);
+    EXPECT_NE(reports.find("TO-STDOUT"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("TO-STDERR"), std::string::npos) << reports;
+    EXPECT_EQ(exit_status_of(program_pid), 0);
+
+    // The plugin holds slave A itself, so its input never ends: it is still running.
+    EXPECT_EQ(waitpid(plugin_pid, nullptr, WNOHANG), 0);
+    kill(plugin_pid, SIGKILL);
+    waitpid(plugin_pid, nullptr, 0);
+    close(report_fd);
+    free_argv(program);
+    free_argv(plugin);
+}
+
+TEST(StartPipeline, ChildWhoseExecFailsEndsWith127AndSaysWhy)
+{
+    char missing[] = "/nonexistent/vantrel-missing";
+    char* missing_argv[] = {missing, nullptr};
+    pid_t program_pid = 0, plugin_pid = 0;
+    int report_fd = -1;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(start_pipeline(missing_argv, missing_argv, &program_pid, &plugin_pid, &report_fd), 0);
+    EXPECT_EQ(exit_status_of(plugin_pid), 127);
+    EXPECT_EQ(exit_status_of(program_pid), 127);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to exec plugin: No such file or directory\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Failed to exec the specified program: No such file or directory\n"), std::string::npos)
+        << "the program's message goes to the tester's standard error, not into the pipeline: " << err;
+    close(report_fd);
+}
+
+} // namespace
