@@ -1,1 +1,95 @@
 #include "flac.h"
+
+#include "plugin_io.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// One read takes at most this much, two or three progress records.
+constexpr size_t CHUNK_BYTES = 160;
+
+// flac ends the name of its input with this, then prints the figure.
+constexpr std::string_view INPUT_NAME_END = "wav: ";
+constexpr char FIGURE_END = '%';
+constexpr char BACKSPACE = '\b';
+
+// Any magnitude past the valid range is rejected alike, so counting stops
+// here and a long run of digits cannot overflow.
+constexpr int OUT_OF_RANGE = static_cast<int>(PERCENT_COMPLETE) + 1;
+
+constexpr bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads a decimal figure as strtol does in base 10: leading white space, an
+// optional sign, then digits up to the first other character, 0 when there
+// are none. Magnitudes beyond OUT_OF_RANGE read as OUT_OF_RANGE.
+int read_figure(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && is_space(text[at]))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    int magnitude = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at)
+        magnitude = std::min(magnitude * 10 + (text[at] - '0'), OUT_OF_RANGE);
+    return negative ? -magnitude : magnitude;
+}
+
+// Where the figure of `chunk` starts, or npos. A chunk that names the input
+// is read after the name. One that does not comes from flac 1.3 or later,
+// which overwrites its figure with backspaces: the first digit after a
+// backspace starts the oldest figure in the chunk, while digits with none
+// before them are the tail of a figure that the previous read cut in two.
+size_t figure_start(std::string_view chunk)
+{
+    const size_t name_end = chunk.find(INPUT_NAME_END);
+    if (name_end != std::string_view::npos)
+        return name_end + INPUT_NAME_END.size();
+    for (size_t at = chunk.find(BACKSPACE); at != std::string_view::npos; at = chunk.find(BACKSPACE, at + 1)) {
+        if (at + 1 < chunk.size() && is_digit(chunk[at + 1]))
+            return at + 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+int parse_flac_chunk(std::string_view chunk, uint32_t* percentage)
+{
+    const size_t start = figure_start(chunk);
+    if (start == std::string_view::npos)
+        return -1;
+    const size_t end = chunk.find(FIGURE_END, start);
+    if (end == std::string_view::npos)
+        return -1;
+    const int figure = read_figure(chunk.substr(start, end - start));
+    if (figure < 0 || figure > static_cast<int>(PERCENT_COMPLETE))
+        return -1;
+    *percentage = static_cast<uint32_t>(figure);
+    return 0;
+}
+
+int read_progress(int fd, uint32_t* percentage)
+{
+    std::array<char, CHUNK_BYTES + 1> buffer{};
+    std::string_view chunk;
+    if (read_chunk(fd, buffer, &chunk) < 0)
+        return -1;
+    // flac 1.2 writes several kilobytes of progress a second. Left unread it
+    // would fill the terminal and stall the encoder; dropped, it leaves the
+    // next read with what flac wrote during the sleep, so reports keep pace.
+    discard_waiting_input(fd);
+    return parse_flac_chunk(chunk, percentage);
+}

@@ -1,1 +1,26 @@
-int main() { return 0; }
+// Vantrel_plugin-flac
+//
+// Reads flac's console output on standard input and, at most twice a second,
+// reports its percentage done as a fraction. Takes no arguments.
+#include "flac.h"
+#include "plugin_io.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr useconds_t POLL_INTERVAL_US = 500000;
+
+} // namespace
+
+int main()
+{
+    uint32_t percentage = 0;
+    for (;;) {
+        if (read_progress(STDIN_FILENO, &percentage) == 0)
+            print_progress(percentage / static_cast<double>(PERCENT_COMPLETE));
+        usleep(POLL_INTERVAL_US);
+    }
+}
