@@ -1,1 +1,145 @@
 #include "toolame.h"
+
+#include "plugin_io.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// One read takes at most this much; a longer backlog is dropped unread.
+constexpr size_t CHUNK_BYTES = 1024;
+// A shorter read, the end of the input included, is not taken to hold a counter.
+constexpr int MIN_CHUNK_BYTES = 17;
+
+// The message of the error report before escaping, NUL included; escaping at
+// most doubles it, and the report adds "[E \"", "\"]\n" and a NUL.
+constexpr size_t ERROR_MESSAGE_BYTES = 240;
+static_assert(TOTAL_ERROR_REPORT_BYTES >= 2 * ERROR_MESSAGE_BYTES + 8);
+
+constexpr const char* USAGE =
+    "usage: Vantrel_plugin-toolame ANY TOTAL_FRAMES, where TOTAL_FRAMES is the samples per channel "
+    "divided by 1152, rounded up";
+
+constexpr bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads a decimal integer as strtol does (leading white space, an optional
+// sign, then digits up to the first other character), limited to the signed
+// 32-bit range. Returns -1 when no digit follows the white space and sign.
+[[nodiscard]] int read_int32(std::string_view text, int32_t* value)
+{
+    constexpr int64_t low = std::numeric_limits<int32_t>::min();
+    constexpr int64_t high = std::numeric_limits<int32_t>::max();
+    size_t at = 0;
+    while (at < text.size() && is_space(text[at]))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    if (at == text.size() || !is_digit(text[at]))
+        return -1;
+    int64_t magnitude = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at)
+        magnitude = std::min(magnitude * 10 + (text[at] - '0'), -low); // past either limit: stop growing
+    *value = static_cast<int32_t>(std::clamp(negative ? -magnitude : magnitude, low, high));
+    return 0;
+}
+
+// Copies `message` into `report` as the message of an error report line,
+// with a backslash before each '"', ']' and '\' so that it reads back whole,
+// and control characters shown as '?' so that the report stays one line.
+void write_error_report(std::string_view message, std::span<char> report)
+{
+    constexpr std::string_view head = "[E \"";
+    constexpr std::string_view tail = "\"]\n";
+    if (report.size() < head.size() + tail.size() + 1) {
+        if (!report.empty())
+            report[0] = '\0';
+        return;
+    }
+    size_t at = head.copy(report.data(), head.size());
+    const size_t end = report.size() - tail.size() - 1;
+    for (char c : message) {
+        const bool escaped = c == '"' || c == ']' || c == '\\';
+        if (at + (escaped ? 2 : 1) > end)
+            break;
+        if (escaped)
+            report[at++] = '\\';
+        report[at++] = (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    }
+    at += tail.copy(report.data() + at, tail.size());
+    report[at] = '\0';
+}
+
+} // namespace
+
+int parse_toolame_total(const char* argument, int32_t* total)
+{
+    if (argument == nullptr)
+        return TOTAL_MISSING;
+    int32_t value = 0;
+    if (read_int32(argument, &value) != 0)
+        return TOTAL_NOT_A_NUMBER;
+    if (value <= 0)
+        return TOTAL_NOT_POSITIVE;
+    *total = value;
+    return TOTAL_VALID;
+}
+
+void format_total_error(int problem, const char* argument, std::span<char> report)
+{
+    std::array<char, ERROR_MESSAGE_BYTES> message{};
+    const char* shown = argument != nullptr ? argument : "";
+    if (problem == TOTAL_MISSING)
+        std::snprintf(message.data(), message.size(), "no total frame count given; %s", USAGE);
+    else if (problem == TOTAL_NOT_A_NUMBER)
+        std::snprintf(message.data(), message.size(), "total frame count \"%.48s\" is not a number; %s", shown,
+                      USAGE);
+    else
+        std::snprintf(message.data(), message.size(), "total frame count \"%.48s\" is not above 0; %s", shown,
+                      USAGE);
+    write_error_report(message.data(), report);
+}
+
+int parse_toolame_chunk(std::string_view chunk, int bytes_read, int32_t* count)
+{
+    if (bytes_read < MIN_CHUNK_BYTES)
+        return -1;
+    // A full read can leave the next chunk starting inside a counter, so the
+    // count is taken after the first "[" rather than after the first byte.
+    const size_t bracket = chunk.find('[');
+    const size_t word = bracket != std::string_view::npos ? bracket + 1 : 1;
+    if (word >= chunk.size())
+        return -1;
+    return read_int32(chunk.substr(word), count);
+}
+
+int toolame_fraction(int32_t count, int32_t total, double* fraction)
+{
+    if (total <= 0 || count < 0 || count > total)
+        return -1;
+    *fraction = static_cast<double>(count) / static_cast<double>(total);
+    return 0;
+}
+
+int read_progress(int fd, int32_t* count)
+{
+    std::array<char, CHUNK_BYTES + 1> buffer{};
+    std::string_view chunk;
+    const int bytes_read = read_chunk(fd, buffer, &chunk);
+    // TooLAME writes thousands of counters a second; what piles up while the
+    // plugin sleeps is stale, and left unread it would fill the terminal and
+    // stall the encoder.
+    discard_waiting_input(fd);
+    return parse_toolame_chunk(chunk, bytes_read, count);
+}
