@@ -103,7 +103,7 @@ TEST_F(FlacEncoder, ReportsFollowARealRunToItsEnd)
     const std::filesystem::path finished = folder / "finished";
     const std::string encode = "cd " + shell_quote(folder.string()) +
                                " && flac -8 -f album-track-01.wav -o album-track-01.flac && touch finished";
-    const ProcessRun run = run_tester(encode, VANTREL_PLUGIN_FLAC, milliseconds(9000));
+    const ProcessRun run = run_tester_until(encode, VANTREL_PLUGIN_FLAC, finished.string(), milliseconds(90000));
     ASSERT_TRUE(std::filesystem::exists(finished)) << "flac did not finish within the run";
     expect_reports_follow_the_run(run, 0.9);
 }

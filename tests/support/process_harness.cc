@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr auto WAIT_STEP = std::chrono::milliseconds(10);
 constexpr auto GRACE_AFTER_INTERRUPT = std::chrono::seconds(5);
+// Long enough for the plugin's next attempt and the tester's next poll.
+constexpr auto POLLS_AFTER_FINISH = std::chrono::seconds(2);
 
 std::string read_all(FILE* file)
 {
@@ -42,20 +45,26 @@ std::string read_all(FILE* file)
     _exit(127);
 }
 
-// Waits for `pid` until `deadline`; true once it has been reaped.
-bool reap_before(pid_t pid, std::chrono::steady_clock::time_point deadline, int* status)
+// Waits for `pid` until `deadline`, which moves to POLLS_AFTER_FINISH from
+// the moment `finished_file` (if not empty) appears; true once it has been reaped.
+bool reap_before(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::string& finished_file,
+                 int* status)
 {
+    bool finished = false;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, status, WNOHANG) == pid)
             return true;
+        if (!finished && !finished_file.empty() && access(finished_file.c_str(), F_OK) == 0) {
+            finished = true;
+            deadline = std::min(deadline, std::chrono::steady_clock::now() + POLLS_AFTER_FINISH);
+        }
         std::this_thread::sleep_for(WAIT_STEP);
     }
     return false;
 }
 
-} // namespace
-
-ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
+ProcessRun run_until(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                     const std::string& finished_file)
 {
     ProcessRun run;
     FILE* out = std::tmpfile();
@@ -67,9 +76,9 @@ ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::millis
         exec_in_new_group(argv, out, err);
     setpgid(pid, pid);
     const auto start = std::chrono::steady_clock::now();
-    if (!reap_before(pid, start + duration, &run.status)) {
+    if (!reap_before(pid, start + limit, finished_file, &run.status)) {
         kill(-pid, SIGINT);
-        if (!reap_before(pid, std::chrono::steady_clock::now() + GRACE_AFTER_INTERRUPT, &run.status)) {
+        if (!reap_before(pid, std::chrono::steady_clock::now() + GRACE_AFTER_INTERRUPT, "", &run.status)) {
             kill(-pid, SIGKILL);
             waitpid(pid, &run.status, 0);
         }
@@ -80,10 +89,23 @@ ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::millis
     return run;
 }
 
+} // namespace
+
+ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
+{
+    return run_until(argv, duration, "");
+}
+
 ProcessRun run_tester(std::string_view program, std::string_view plugin,
                       std::chrono::milliseconds duration)
 {
     return run_process({VANTREL_TESTER, std::string(program), std::string(plugin)}, duration);
+}
+
+ProcessRun run_tester_until(std::string_view program, std::string_view plugin,
+                            const std::string& finished_file, std::chrono::milliseconds limit)
+{
+    return run_until({VANTREL_TESTER, std::string(program), std::string(plugin)}, limit, finished_file);
 }
 
 std::vector<double> decoded_progress(std::string_view tester_out)

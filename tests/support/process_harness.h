@@ -22,6 +22,13 @@ ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::millis
 ProcessRun run_tester(std::string_view program, std::string_view plugin,
                       std::chrono::milliseconds duration);
 
+// Runs the tester until `finished_file` appears (the program command creates
+// it when the encoder is done), then lets it poll for two more seconds and
+// interrupts it; interrupts it after `limit` at the latest. For real encoder
+// runs, whose length depends on the machine and its load.
+ProcessRun run_tester_until(std::string_view program, std::string_view plugin,
+                            const std::string& finished_file, std::chrono::milliseconds limit);
+
 // The progress values of the tester's decoded progress reports, in order.
 std::vector<double> decoded_progress(std::string_view tester_out);
 
