@@ -57,8 +57,10 @@ size_t figure_start(std::string_view chunk)
     const size_t name_end = chunk.find(INPUT_NAME_END);
     if (name_end != std::string_view::npos)
         return name_end + INPUT_NAME_END.size();
-    for (size_t at = chunk.find(BACKSPACE); at != std::string_view::npos; at = chunk.find(BACKSPACE, at + 1)) {
-        if (at + 1 < chunk.size() && is_digit(chunk[at + 1]))
+    // flac writes two dozen backspaces before each figure: one pass from the
+    // first of them costs a tenth of a search per backspace.
+    for (size_t at = chunk.find(BACKSPACE); at != std::string_view::npos && at + 1 < chunk.size(); ++at) {
+        if (chunk[at] == BACKSPACE && is_digit(chunk[at + 1]))
             return at + 1;
     }
     return std::string_view::npos;
