@@ -1,0 +1,98 @@
+// The man pages: groff formats each without a warning, man shows each
+// cleanly, and each shows the text its program really prints where the page
+// quotes it.
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct PageCase {
+    const char* program;
+    // A run of the program whose first line of output the page must quote,
+    // and whether that line comes on standard error; empty when none.
+    std::vector<std::string> quoted_run;
+    bool quoted_on_stderr;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out)
+{
+    *out << c.program;
+}
+
+const PageCase PAGE_CASES[] = {
+    {"Vantrel_plugin_tester", {VANTREL_TESTER}, true},
+    {"Vantrel_plugin-flac", {}, false},
+    {"Vantrel_plugin-musepack", {VANTREL_PLUGIN_MUSEPACK}, false},
+    {"Vantrel_plugin-toolame", {VANTREL_PLUGIN_TOOLAME}, false},
+};
+
+// Long enough that man breaks no quoted line.
+constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
+constexpr auto RENDER_TIME = milliseconds(10000);
+constexpr auto QUOTED_RUN_TIME = milliseconds(600);
+
+std::string page_path(const PageCase& c)
+{
+    return std::string(VANTREL_SOURCE_DIR) + "/doc/man/" + c.program + ".1";
+}
+
+std::string first_line(std::string_view text)
+{
+    return std::string(text.substr(0, text.find('\n')));
+}
+
+class ManPage : public testing::TestWithParam<PageCase> {};
+
+TEST_P(ManPage, GroffFormatsItWithoutAWarning)
+{
+    if (!program_available("groff"))
+        GTEST_SKIP() << "groff is not installed";
+    const ProcessRun run =
+        run_process({"/usr/bin/env", "groff", "-man", "-Tutf8", "-ww", "-z", page_path(GetParam())}, RENDER_TIME);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_P(ManPage, ManShowsItCleanly)
+{
+    if (!program_available("man"))
+        GTEST_SKIP() << "man is not installed";
+    const PageCase& c = GetParam();
+    const ProcessRun run =
+        run_process({"/bin/bash", "-c", std::string(RENDER) + shell_quote(page_path(c))}, RENDER_TIME);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(run.err, "");
+    // The name as a user types it, in plain ASCII.
+    EXPECT_NE(run.out.find("NAME\n       " + std::string(c.program) + " - "), std::string::npos) << run.out;
+    for (const char* section : {"\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nEXAMPLES\n", "\nSEE ALSO\n"})
+        EXPECT_NE(run.out.find(section), std::string::npos) << section;
+    for (const char* leftover : {"\\f", "\\(", "\\*", "\n."})
+        EXPECT_EQ(run.out.find(leftover), std::string::npos) << "roff left in the page: " << leftover;
+    if (c.quoted_run.empty())
+        return;
+    const ProcessRun quoted = run_process(c.quoted_run, QUOTED_RUN_TIME);
+    const std::string line = first_line(c.quoted_on_stderr ? quoted.err : quoted.out);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(run.out.find(line), std::string::npos) << "the page does not quote " << line;
+}
+
+std::string test_name(const testing::TestParamInfo<PageCase>& page)
+{
+    std::string name = page.param.program;
+    for (char& c : name)
+        c = c == '-' ? '_' : c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(PAGE_CASES), test_name);
+
+} // namespace
