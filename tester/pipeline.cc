@@ -2,6 +2,7 @@
 
 #include "pty_pair.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,6 +33,22 @@ constexpr size_t SHELL_ARGV_SLOTS = 4;
         result = dup2(from, to);
     } while (result < 0 && errno == EINTR);
     return result;
+}
+
+// A standard stream that the tester was started without is opened on
+// /dev/null, so that no pseudo-terminal descriptor takes its number: the
+// tester's own output would go into a pair, and the children would take a
+// pair for their standard input, output or error.
+[[nodiscard]] int open_missing_standard_streams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number is `fd` itself, since those below it are open.
+        if (open("/dev/null", O_RDWR) != fd)
+            return -1;
+    }
+    return 0;
 }
 
 // In a child whose exec or redirection failed: reports `what` on the
@@ -97,7 +114,7 @@ int start_pipeline(char** program_argv, char** plugin_argv, pid_t* program_pid, 
                    int* report_fd)
 {
     int master_a = -1, slave_a = -1, master_b = -1, slave_b = -1;
-    if (find_pty_pair(&master_a, &slave_a) != 0) {
+    if (open_missing_standard_streams() != 0 || find_pty_pair(&master_a, &slave_a) != 0) {
         print_error("Cannot open pty/tty pair");
         return -1;
     }

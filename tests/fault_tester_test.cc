@@ -1,0 +1,343 @@
+// The tester binary under faults: plugins that die, crash, stay silent or
+// flood it; standard streams it was started without; no pseudo-terminal or
+// process left for it; commands the shell cannot run.
+#include "fault_process.h"
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view NO_REPORT = "*** No report available from plugin. Ctrl-C to stop\n";
+constexpr std::string_view ECHO = "*** Output read from plugin : ";
+constexpr size_t LONGEST_LINE = 1023;
+constexpr double POLL_SECONDS = 0.475;
+
+// Every poll prints either the echo of a line or the no-report message.
+int polls_in(std::string_view tester_err)
+{
+    return count_of(tester_err, ECHO) + count_of(tester_err, NO_REPORT);
+}
+
+bool interrupted(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+}
+
+bool exited_with(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+// A file name under the temporary folder that no other test process uses.
+std::filesystem::path scratch_path(std::string_view name)
+{
+    return std::filesystem::temp_directory_path() /
+           ("vantrel-fault-" + std::to_string(getpid()) + "-" + std::string(name));
+}
+
+std::string file_text(const std::filesystem::path& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    return file == nullptr ? std::string() : fault_process::read_all(file);
+}
+
+struct PluginFault {
+    const char* what;
+    const char* program;
+    const char* plugin;
+    std::vector<double> progress; // what the tester decodes, in order
+};
+
+void PrintTo(const PluginFault& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const PluginFault PLUGIN_FAULTS[] = {
+    {"exits at once", "echo x.wav: 10% complete", "true", {}},
+    {"crashes after a report", "sleep 3", "printf '[P 0.3]\\n'; kill -SEGV $$", {0.3}},
+    {"crashes in mid-line", "sleep 3", "printf '[P 0.3]\\n'; sleep 0.6; printf '[W \"cut'; kill -SEGV $$", {0.3}},
+    {"never prints nor reads", "yes 'x.wav: 10% complete'", "exec sleep 30", {}},
+    {"reads but never prints", "yes 'x.wav: 10% complete'", "exec cat >/dev/null", {}},
+};
+
+class PluginFaults : public testing::TestWithParam<PluginFault> {};
+
+TEST_P(PluginFaults, TesterGoesOnPollingUntilInterrupted)
+{
+    constexpr auto run_time = milliseconds(2600);
+    const ProcessRun run = run_tester(GetParam().program, GetParam().plugin, run_time);
+    EXPECT_TRUE(interrupted(run.status)) << "the tester ended by itself: " << run.status;
+    EXPECT_EQ(decoded_progress(run.out), GetParam().progress) << run.out;
+    // Generous: a loaded machine may lose a poll or two, never most of them.
+    EXPECT_GE(polls_in(run.err), 3) << run.err;
+    const size_t last_echo = run.err.rfind(ECHO);
+    const std::string_view after_last_line =
+        std::string_view(run.err).substr(last_echo == std::string::npos ? 0 : last_echo);
+    EXPECT_GE(count_of(after_last_line, NO_REPORT), 2) << "the tester stopped polling: " << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PluginFaults, testing::ValuesIn(PLUGIN_FAULTS));
+
+// About a megabyte a second: binary noise, lines far longer than a poll
+// reads, and now and then a valid report between them.
+constexpr const char* FLOODING_PLUGIN =
+    "while :; do head -c 40000 /dev/urandom; printf '%06000d\\n' 7; printf '[P 0.5]\\n'; sleep 0.04; done";
+
+TEST(FloodingPlugin, TesterPollsOnPaceShowsOneBoundedLineAPollAndKeepsItsMemory)
+{
+    constexpr auto settling = milliseconds(1500);
+    constexpr auto watched = milliseconds(4500);
+    WatchedRun run;
+    ASSERT_TRUE(start_watched(tester_command("sleep 30", FLOODING_PLUGIN), "", &run));
+    std::this_thread::sleep_for(settling);
+    const long rss_early = memory_kib(run.pid, "VmRSS");
+    std::this_thread::sleep_for(watched);
+    const long rss_late = memory_kib(run.pid, "VmRSS");
+    const long peak = memory_kib(run.pid, "VmHWM");
+    const ProcessRun result = stop_watched(&run);
+
+    EXPECT_TRUE(interrupted(result.status)) << result.status;
+    ASSERT_GT(rss_early, 0);
+    // Everything the plugin wrote in between would be megabytes; a kept
+    // buffer or a leak per poll shows long before that.
+    constexpr long flat_margin_kib = 1024;
+    EXPECT_LE(rss_late, rss_early + flat_margin_kib) << "VmRSS grew from " << rss_early << " kB";
+    EXPECT_LE(peak, rss_early + flat_margin_kib) << "VmHWM " << peak << " kB";
+
+    // Once per interval: a loaded machine may lose a few polls, and none
+    // may come early.
+    const double expected_polls = std::chrono::duration<double>(settling + watched).count() / POLL_SECONDS;
+    EXPECT_GE(polls_in(result.err), static_cast<int>(expected_polls * 0.6)) << result.err.size();
+    EXPECT_LE(polls_in(result.err), static_cast<int>(expected_polls) + 2);
+    // An echo ends at its line's newline, or at its first NUL byte, where
+    // the tester's next "***" message follows.
+    for (size_t at = result.err.find(ECHO); at != std::string::npos; at = result.err.find(ECHO, at + 1)) {
+        const size_t start = at + ECHO.size();
+        const size_t newline = std::min(result.err.find('\n', start), result.err.size() - 1);
+        const size_t end = std::min(newline + 1, result.err.find("***", start));
+        EXPECT_LE(end - start, LONGEST_LINE) << "one poll showed more than a line";
+    }
+    for (const double progress : decoded_progress(result.out)) {
+        EXPECT_GE(progress, 0.0);
+        EXPECT_LE(progress, 1.0);
+    }
+    EXPECT_LE(count_of(result.out, "Report type : "), polls_in(result.err));
+}
+
+struct ClosedStreams {
+    const char* what;
+    const char* redirections; // for the shell that starts the tester
+    bool has_output;
+    bool has_error;
+};
+
+void PrintTo(const ClosedStreams& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const ClosedStreams CLOSED_STREAMS[] = {
+    {"input", "<&-", true, true},
+    {"output", ">&-", false, true},
+    {"error", "2>&-", true, false},
+    {"all three", "<&- >&- 2>&-", false, false},
+};
+
+bool names_a_pseudo_terminal(const std::string& target)
+{
+    return target.rfind("/dev/pts/", 0) == 0 || target.rfind("/dev/ptmx", 0) == 0;
+}
+
+class TesterWithoutStreams : public testing::TestWithParam<ClosedStreams> {};
+
+TEST_P(TesterWithoutStreams, NoPseudoTerminalTakesAStandardStreamNumber)
+{
+    const auto program_stdin = scratch_path("program-stdin");
+    const auto plugin_stderr = scratch_path("plugin-stderr");
+    const auto plugin_input = scratch_path("plugin-input");
+    const std::string program = "readlink /proc/$$/fd/0 > " + program_stdin.string() + "; echo from-program";
+    const std::string plugin = "readlink /proc/$$/fd/2 > " + plugin_stderr.string() +
+                               "; printf '[P 0.5]\\n'; exec cat > " + plugin_input.string();
+    WatchedRun run;
+    ASSERT_TRUE(start_watched(tester_command(program, plugin) + " " + GetParam().redirections, "", &run));
+    std::this_thread::sleep_for(milliseconds(1300));
+    std::array<std::string, 3> tester_streams;
+    for (size_t fd = 0; fd < tester_streams.size(); ++fd) {
+        std::error_code ignored;
+        tester_streams[fd] =
+            std::filesystem::read_symlink("/proc/" + std::to_string(run.pid) + "/fd/" + std::to_string(fd), ignored);
+    }
+    const ProcessRun result = stop_watched(&run);
+
+    EXPECT_TRUE(interrupted(result.status)) << result.status;
+    for (size_t fd = 0; fd < tester_streams.size(); ++fd)
+        EXPECT_FALSE(names_a_pseudo_terminal(tester_streams[fd])) << "tester fd " << fd << ": " << tester_streams[fd];
+    EXPECT_FALSE(names_a_pseudo_terminal(file_text(program_stdin))) << file_text(program_stdin);
+    EXPECT_FALSE(names_a_pseudo_terminal(file_text(plugin_stderr))) << file_text(plugin_stderr);
+    const std::string input = file_text(plugin_input);
+    EXPECT_EQ(input, "from-program\r\n") << "the plugin must get the program's output alone";
+    if (GetParam().has_output) {
+        EXPECT_NE(result.out.find("Report type : progress, Progress : 0.500000,\n"), std::string::npos) << result.out;
+    }
+    if (GetParam().has_error) {
+        EXPECT_NE(result.err.find("*** Output read from plugin : [P 0.5]\r\n"), std::string::npos) << result.err;
+    }
+    for (const auto& path : {program_stdin, plugin_stderr, plugin_input})
+        std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TesterWithoutStreams, testing::ValuesIn(CLOSED_STREAMS));
+
+// The tester keeps its argument vectors for the life of the process and
+// never frees them; when it ends with a start-up failure, LeakSanitizer would
+// report them and change the exit status. These are the only allocations
+// excused; a build without the sanitizer ignores the setting.
+std::string excusing_kept_vectors(const std::filesystem::path& suppressions)
+{
+    std::FILE* file = std::fopen(suppressions.c_str(), "w");
+    if (file != nullptr) {
+        std::fputs("leak:make_shell_argv\n", file);
+        std::fclose(file);
+    }
+    return "export LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string() + "; ";
+}
+
+// With standard input, output and error open and no other descriptor, a
+// limit of 4 leaves room for one master, 5 for pair A alone, 6 for pair A
+// and a master.
+class TesterWithoutPseudoTerminal : public testing::TestWithParam<int> {};
+
+TEST_P(TesterWithoutPseudoTerminal, SaysSoAndEndsWithStatusOne)
+{
+    const auto marker = scratch_path("started");
+    const std::string touch = "touch " + marker.string();
+    const auto suppressions = scratch_path("lsan-suppressions");
+    const std::string command = excusing_kept_vectors(suppressions) + "ulimit -n " +
+                                std::to_string(GetParam()) + "; " + tester_command(touch, touch);
+    WatchedRun watched;
+    ASSERT_TRUE(start_watched(command, "", &watched));
+    const ProcessRun run = finish_watched(&watched, milliseconds(3000));
+    EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
+    EXPECT_EQ(run.err, "Error : Cannot open pty/tty pair\n");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a child was started";
+    std::filesystem::remove(marker);
+    std::filesystem::remove(suppressions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutPseudoTerminal, testing::Values(4, 5, 6));
+
+struct ForkLimit {
+    const char* what;
+    int processes; // RLIMIT_NPROC, the tester itself included
+    bool plugin_starts;
+};
+
+void PrintTo(const ForkLimit& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class TesterWithoutFork : public testing::TestWithParam<ForkLimit> {};
+
+// root is not held to RLIMIT_NPROC, so the tester runs under a user id of
+// this test process's own, on which no other process counts.
+TEST_P(TesterWithoutFork, SaysSoAndEndsWithStatusOne)
+{
+    if (!program_available("setpriv"))
+        GTEST_SKIP() << "setpriv (util-linux) is needed to drop to an unprivileged user";
+    constexpr int first_free_uid = 61000;
+    constexpr int uid_range = 4000;
+    const std::string user = std::to_string(first_free_uid + getpid() % uid_range);
+    const std::string drop = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
+    if (std::system((drop + "test -x " + shell_quote(VANTREL_TESTER)).c_str()) != 0)
+        GTEST_SKIP() << "the tester binary is not executable by an unprivileged user: " << VANTREL_TESTER;
+
+    const auto plugin_marker = scratch_path("plugin-started");
+    const auto program_marker = scratch_path("program-started");
+    // LeakSanitizer needs a process of its own for its check at exit, which
+    // the limit forbids; its setting is ignored without the sanitizer.
+    const std::string limited = "export LSAN_OPTIONS=detect_leaks=0; ulimit -u " +
+                                std::to_string(GetParam().processes) + "; " +
+                                tester_command("exec touch " + program_marker.string(),
+                                               "exec touch " + plugin_marker.string());
+    WatchedRun watched;
+    ASSERT_TRUE(start_watched("exec " + drop + "bash -c " + shell_quote(limited), "", &watched));
+    EXPECT_TRUE(wait_for_end(&watched, milliseconds(3000)));
+    // The plugin child outlives the tester; its group is ended only after.
+    EXPECT_EQ(wait_for_file(plugin_marker, milliseconds(GetParam().plugin_starts ? 3000 : 300)),
+              GetParam().plugin_starts);
+    const ProcessRun run = stop_watched(&watched);
+    EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
+    EXPECT_EQ(run.err, "Error : Cannot fork\n");
+    EXPECT_FALSE(std::filesystem::exists(program_marker)) << "the program was started";
+    std::filesystem::remove(plugin_marker);
+    std::filesystem::remove(program_marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutFork,
+                         testing::Values(ForkLimit{"no plugin", 1, false}, ForkLimit{"no program", 2, true}));
+
+struct UnrunnableCommand {
+    const char* what;
+    const char* command;
+    const char* shell_says;
+};
+
+void PrintTo(const UnrunnableCommand& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const UnrunnableCommand UNRUNNABLE_COMMANDS[] = {
+    {"not found", "no-such-command-vantrel", "/bin/bash: line 1: no-such-command-vantrel: command not found"},
+    {"not executable", "/dev/null", "/bin/bash: line 1: /dev/null: Permission denied"},
+    {"syntax error", "echo \"unclosed", "/bin/bash: -c: line 1: unexpected EOF while looking for matching"},
+};
+
+class UnrunnableCommands : public testing::TestWithParam<UnrunnableCommand> {};
+
+// Turns each line of input into a warning report, so the tester shows it.
+constexpr const char* WARN_EACH_LINE =
+    "while read -r line; do printf '[W \"%s\"]\\n' \"${line%$'\\r'}\"; sleep 0.5; done";
+
+bool starts_a_line(std::string_view text, std::string_view needle)
+{
+    return text.rfind(needle, 0) == 0 || text.find("\n" + std::string(needle)) != std::string_view::npos;
+}
+
+TEST_P(UnrunnableCommands, ProgramsShellMessageGoesThroughThePlugin)
+{
+    const ProcessRun run = run_tester(GetParam().command, WARN_EACH_LINE, milliseconds(1300));
+    EXPECT_NE(run.out.find(std::string("Report type : warning,\nMsg : ") + GetParam().shell_says),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(starts_a_line(run.err, GetParam().shell_says))
+        << "the program's standard error is pair A, not the tester's: " << run.err;
+    EXPECT_TRUE(interrupted(run.status));
+}
+
+TEST_P(UnrunnableCommands, PluginsShellMessageGoesToTheTestersError)
+{
+    const ProcessRun run = run_tester("echo x.wav: 10% complete", GetParam().command, milliseconds(1300));
+    EXPECT_EQ(run.err.rfind(GetParam().shell_says, 0), 0u) << run.err;
+    EXPECT_EQ(count_of(run.out, "Report type : "), 0) << run.out;
+    EXPECT_TRUE(interrupted(run.status));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnrunnableCommands, testing::ValuesIn(UNRUNNABLE_COMMANDS));
+
+} // namespace
