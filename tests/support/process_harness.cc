@@ -32,6 +32,9 @@ std::string read_all(FILE* file)
 [[noreturn]] void exec_in_new_group(const std::vector<std::string>& argv, FILE* out, FILE* err)
 {
     setpgid(0, 0);
+    // A shell starts background jobs with SIGINT ignored, and exec keeps
+    // that; the run must stop at the interrupt as it does from a terminal.
+    signal(SIGINT, SIG_DFL);
     const int null_input = open("/dev/null", O_RDONLY);
     dup2(null_input, STDIN_FILENO);
     dup2(fileno(out), STDOUT_FILENO);
