@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A stand-in encoder: writes one encoder's progress records on standard
+output at a fixed pace, the way the real encoder writes them on its terminal.
+
+    standin_encoder.py FORMAT --records N --seconds S [--log FILE]
+
+FORMAT is flac (flac 1.4.2: the input named once, then each figure
+overwritten with backspaces), musepack (mpcenc 1.30.1: a carriage return and
+a status line) or toolame (TooLAME 0.2l: "[%4u]\\r" every tenth frame, of
+10 * N frames in all). Record i (from 1) is written at S * (i - 1) / N
+seconds after the start; records that fall due together go out in one write.
+A reader that lets the terminal fill makes the writes block and the run
+last longer than S seconds: that is what the measurement looks for.
+
+With --log, each record's report as a plugin prints it ("%f" of the
+fraction) and the CLOCK_MONOTONIC time of its write are saved to FILE, one
+record a line, once the run is over.
+"""
+
+import argparse
+import os
+import struct
+import sys
+import time
+
+WAV_NAME = "bench.wav"
+FLAC_PERCENT_VALUES = 100   # the figures cycle through 1..100
+MUSEPACK_TENTH_VALUES = 1000  # and through 0.1..100.0
+TOOLAME_FRAMES_PER_RECORD = 10
+SHORTEST_SLEEP_S = 0.001
+
+
+def flac_status(percent):
+    return f"{percent}% complete, ratio=0.481"
+
+
+def float32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def flac_record(i, records):
+    """flac writes as many backspaces as its last status had characters."""
+    percent = 1 + (i - 1) % FLAC_PERCENT_VALUES
+    status = flac_status(percent)
+    if i == 1:
+        text = f"{WAV_NAME}: {status}"
+    else:
+        previous = flac_status(1 + (i - 2) % FLAC_PERCENT_VALUES)
+        text = "\b" * len(previous) + status
+    return text, f"{percent / 100:f}"
+
+
+def musepack_record(i, records):
+    percent = (1 + (i - 1) % MUSEPACK_TENTH_VALUES) / 10
+    text = f"\r{percent:5.1f}  504.6 kbps 51.22x     0:00.0   20:00.0     0:00.0    0:23.4     0:23.4"
+    # The plugin reads the figure in single precision, as mpcenc prints it.
+    return text, f"{float32(percent) / 100:f}"
+
+
+def toolame_record(i, records):
+    frames = TOOLAME_FRAMES_PER_RECORD * i
+    total = TOOLAME_FRAMES_PER_RECORD * records
+    return f"[{frames:4d}]\r", f"{frames / total:f}"
+
+
+FORMATS = {
+    "flac": (
+        "\r\nflac 1.4.2\r\nCopyright (C) 2000-2009  Josh Coalson, 2011-2022  Xiph.Org Foundation\r\n\r\n",
+        flac_record,
+        "\b" * 24 + "wrote 1 bytes, ratio=0.481\r\n",
+    ),
+    "musepack": (
+        "\x1b[1m\rMPC Encoder 1.30.1 --stable--\r\n\x1b[0m\r\n encoding file 'bench.wav'\r\n\r\n"
+        "    %|avg.bitrate| speed|play time (proc/tot)| CPU time (proc/tot)| ETA\r\n"
+        "  -.-    -.- kbps  -.--x     -:--.-    -:--.-     -:--.-    -:--.-     -:--.-",
+        musepack_record,
+        "\r\n",
+    ),
+    "toolame": (
+        "Parsing Wave File Header\r\n>>> Input Wave File is Stereo\r\n"
+        "--------------------------------------------\r\n",
+        toolame_record,
+        "\r\nHit end of audio data\r\n",
+    ),
+}
+
+
+def write_all(data):
+    view = memoryview(data)
+    while view:
+        view = view[os.write(sys.stdout.fileno(), view):]
+
+
+def run(format_name, records, seconds):
+    """Writes the run and returns the (report, write time) of every record."""
+    banner, make_record, ending = FORMATS[format_name]
+    write_all(banner.encode())
+    log = []
+    start = time.monotonic()
+    i = 1
+    while i <= records:
+        now = time.monotonic()
+        due = min(records, int((now - start) * records / seconds) + 1)
+        batch = []
+        while i <= due:
+            text, report = make_record(i, records)
+            batch.append(text)
+            log.append((report, now))
+            i += 1
+        write_all("".join(batch).encode())
+        next_due = start + seconds * (i - 1) / records
+        time.sleep(max(SHORTEST_SLEEP_S, next_due - time.monotonic()))
+    write_all(ending.encode())
+    return log
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("format", choices=sorted(FORMATS))
+    parser.add_argument("--records", type=int, required=True)
+    parser.add_argument("--seconds", type=float, required=True)
+    parser.add_argument("--log")
+    args = parser.parse_args()
+    log = run(args.format, args.records, args.seconds)
+    if args.log:
+        with open(args.log, "w") as out:
+            out.writelines(f"{report} {moment:.6f}\n" for report, moment in log)
+
+
+if __name__ == "__main__":
+    main()

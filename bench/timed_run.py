@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Runs a command on this process's standard streams and saves its wall time
+and CPU time, for the measurement of an encoder under the tester.
+
+    timed_run.py RESULT_FILE COMMAND [ARGUMENT...]
+
+Once the command has ended, RESULT_FILE holds one line: the wall time in
+seconds, the CPU time (user and system) in seconds, and the exit status as
+waitpid gives it. The file appears whole (it is renamed into place), so a
+reader that waits for it never sees half a line.
+"""
+
+import os
+import sys
+import time
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    result_file, command = sys.argv[1], sys.argv[2:]
+    start = time.monotonic()
+    pid = os.posix_spawnp(command[0], command, os.environ)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.monotonic() - start
+    partial = result_file + ".partial"
+    with open(partial, "w") as out:
+        out.write(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {status}\n")
+    os.rename(partial, result_file)
+
+
+if __name__ == "__main__":
+    main()
