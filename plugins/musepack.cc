@@ -36,7 +36,9 @@ constexpr size_t UNIT_LAST_OFFSET = 19;
 int parse_musepack_chunk(std::string_view chunk, float* percentage)
 {
     const std::string_view text = chunk.substr(0, chunk.find('\0'));
-    const size_t unit = text.find(BITRATE_UNIT);
+    // Only a "kbps" inside the window counts, so the search stops at its end;
+    // through a whole 2 KB chunk without one it took 12 us.
+    const size_t unit = text.substr(0, UNIT_LAST_OFFSET + BITRATE_UNIT.size()).find(BITRATE_UNIT);
     if (unit == std::string_view::npos || unit < UNIT_FIRST_OFFSET || unit > UNIT_LAST_OFFSET)
         return -1;
     // The carriage return that starts a status line is white space, which
