@@ -33,13 +33,16 @@ constexpr auto WAIT_STEP = std::chrono::milliseconds(20);
 constexpr auto GRACE_AFTER_INTERRUPT = std::chrono::seconds(5);
 
 // Runs `command` with the three standard streams given and no other
-// descriptor, so that a run starts as from a login shell.
+// descriptor, as from a login shell.
 [[noreturn]] inline void exec_shell(const std::string& command, int input, int output, int error)
 {
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
     close_range(STDERR_FILENO + 1, ~0U, 0);
+    // A shell starts background jobs with SIGINT ignored, and exec keeps
+    // that; the run must stop at the interrupt as it does from a terminal.
+    signal(SIGINT, SIG_DFL);
     execl("/bin/bash", "/bin/bash", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -62,8 +65,9 @@ inline std::string read_all(FILE* file)
 
 // Starts `command` through /bin/bash -c as the leader of a new process group,
 // its output and error collected in files. Its standard input is the output
-// of `input_command` through a pipe, the writer in the same group, or
-// /dev/null when `input_command` is empty. Returns false when nothing started.
+// of `input_command` through a pipe of a megabyte, so that a reader finds
+// plenty waiting, the writer in the same group; or /dev/null when
+// `input_command` is empty. Returns false when nothing started.
 inline bool start_watched(const std::string& command, const std::string& input_command, WatchedRun* run)
 {
     run->out = std::tmpfile();
@@ -72,6 +76,9 @@ inline bool start_watched(const std::string& command, const std::string& input_c
     int feed[2] = {-1, -1};
     if (run->out == nullptr || run->err == nullptr || null_fd < 0 || (!input_command.empty() && pipe(feed) != 0))
         return false;
+    constexpr int deep_pipe_bytes = 1 << 20;
+    if (!input_command.empty())
+        fcntl(feed[1], F_SETPIPE_SZ, deep_pipe_bytes); // a shallower pipe still works
     const int input = input_command.empty() ? null_fd : feed[0];
     run->pid = fork();
     if (run->pid == 0) {
@@ -101,16 +108,23 @@ inline bool still_running(WatchedRun* run)
     return !run->ended;
 }
 
-// A field of /proc/PID/status in kB, such as "VmRSS" or "VmHWM"; -1 if absent.
-inline long memory_kib(pid_t pid, std::string_view field)
+// A number from /proc/PID/FILE, given as "FIELD: NUMBER ...", such as VmRSS
+// in status (kB) or rchar in io (bytes); -1 if absent.
+inline long proc_number(pid_t pid, std::string_view file, std::string_view field)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + std::string(file));
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind(std::string(field) + ":", 0) == 0)
             return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     }
     return -1;
+}
+
+// A field of /proc/PID/status in kB, such as "VmRSS" or "VmHWM"; -1 if absent.
+inline long memory_kib(pid_t pid, std::string_view field)
+{
+    return proc_number(pid, "status", field);
 }
 
 // The shell command that makes the tester the leader of its run itself.

@@ -1,0 +1,114 @@
+// Each program under valgrind's memcheck over a short run: no invalid read or
+// write, no use of uninitialised memory, and no leak but the one the tester
+// has by design, its argument vectors, kept until it ends and never freed.
+#include "fault_process.h"
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// valgrind cannot run a program built with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BUILT_WITH_SANITIZER = true;
+#else
+constexpr bool BUILT_WITH_SANITIZER = false;
+#endif
+
+// Whatever make_shell_argv allocates, the vector and its three texts, lives
+// as long as the tester; an optimised main need not keep a pointer to it.
+constexpr const char* KEPT_ARGUMENT_VECTORS = R"({
+   the tester's argument vectors, kept for the life of the process
+   Memcheck:Leak
+   match-leak-kinds: definite,indirect,possible
+   ...
+   fun:*make_shell_argv*
+   ...
+}
+)";
+
+std::string recording(const char* name)
+{
+    return shell_quote(fixture_path(std::string("recordings/") + name + ".log"));
+}
+
+struct Program {
+    const char* name;
+    std::string arguments; // after the program's path, shell-quoted
+    std::string input;     // the command that feeds its standard input, if any
+};
+
+void PrintTo(const Program& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
+// A recorded run, then noise, then the end of input.
+std::string recorded_then_noise(const char* name)
+{
+    return "cat " + recording(name) + "; head -c 100000 /dev/urandom";
+}
+
+const Program PROGRAMS[] = {
+    {"tester",
+     shell_quote(VANTREL_TESTER) + " " + shell_quote("cat " + recording("flac-1.4.2-level8")) + " " +
+         shell_quote(VANTREL_PLUGIN_FLAC),
+     ""},
+    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8")},
+    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
+    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l")},
+    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
+};
+
+std::string file_text(const std::filesystem::path& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    return file == nullptr ? std::string() : fault_process::read_all(file);
+}
+
+class Memcheck : public testing::TestWithParam<Program> {};
+
+TEST_P(Memcheck, FindsNoErrorAndNoLeakButTheKeptVectors)
+{
+    if (BUILT_WITH_SANITIZER)
+        GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
+    if (!program_available("valgrind"))
+        GTEST_SKIP() << "valgrind is not installed";
+    const std::string stem = "vantrel-memcheck-" + std::to_string(getpid());
+    const auto log = std::filesystem::temp_directory_path() / (stem + ".log");
+    const auto suppressions = std::filesystem::temp_directory_path() / (stem + ".supp");
+    if (std::FILE* file = std::fopen(suppressions.c_str(), "w"); file != nullptr) {
+        std::fputs(KEPT_ARGUMENT_VECTORS, file);
+        std::fclose(file);
+    }
+    const std::string command =
+        "exec valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible "
+        "--errors-for-leak-kinds=definite,indirect,possible --suppressions=" +
+        shell_quote(suppressions.string()) + " --log-file=" + shell_quote(log.string()) + " " + GetParam().arguments;
+    WatchedRun run;
+    ASSERT_TRUE(start_watched(command, GetParam().input, &run));
+    // Long enough under valgrind for several attempts, polls and the end of input.
+    std::this_thread::sleep_for(milliseconds(3500));
+    const ProcessRun result = stop_watched(&run);
+    const std::string report = file_text(log);
+    std::filesystem::remove(log);
+    std::filesystem::remove(suppressions);
+
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
+        << "the program ended before the interrupt: " << result.status << "\n" << report;
+    EXPECT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "valgrind did not see the end:\n" << report;
+    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Memcheck, testing::ValuesIn(PROGRAMS));
+
+} // namespace
