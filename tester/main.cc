@@ -10,6 +10,17 @@
 
 #include <cstdio>
 
+namespace {
+
+// The children's argument vectors, kept for the life of the tester and
+// never freed. The tester never reads them again, so without volatile the
+// compiler could drop these stores, and leak checkers would see the vectors
+// as lost rather than kept.
+char** volatile program_argv = nullptr;
+char** volatile plugin_argv = nullptr;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -17,10 +28,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("***Executing \"%s\"\nwith plugin \"%s\"\n", argv[1], argv[2]);
-    char** program_argv = make_shell_argv(argv[1]);
+    program_argv = make_shell_argv(argv[1]);
     if (program_argv == nullptr)
         return 1;
-    char** plugin_argv = make_shell_argv(argv[2]);
+    plugin_argv = make_shell_argv(argv[2]);
     if (plugin_argv == nullptr)
         return 1;
     pid_t program_pid = 0;

@@ -1,7 +1,6 @@
 #include "report_line.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -41,11 +40,12 @@ void find_message(std::string_view after_kind, std::span<char> message)
         copy_message(after_kind.substr(stop + 1), message);
 }
 
+// sscanf, not strtod: the two differ on text such as "0x", which strtod
+// reads as 0 and sscanf as no number at all.
 [[nodiscard]] double read_progress_number(const char* text)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    return end == text ? NO_PROGRESS : value;
+    double value = NO_PROGRESS;
+    return std::sscanf(text, "%lf", &value) == 1 ? value : NO_PROGRESS;
 }
 
 [[nodiscard]] int judge_progress(double progress)

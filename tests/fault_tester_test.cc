@@ -202,20 +202,6 @@ TEST_P(TesterWithoutStreams, NoPseudoTerminalTakesAStandardStreamNumber)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TesterWithoutStreams, testing::ValuesIn(CLOSED_STREAMS));
 
-// The tester keeps its argument vectors for the life of the process and
-// never frees them; when it ends with a start-up failure, LeakSanitizer would
-// report them and change the exit status. These are the only allocations
-// excused; a build without the sanitizer ignores the setting.
-std::string excusing_kept_vectors(const std::filesystem::path& suppressions)
-{
-    std::FILE* file = std::fopen(suppressions.c_str(), "w");
-    if (file != nullptr) {
-        std::fputs("leak:make_shell_argv\n", file);
-        std::fclose(file);
-    }
-    return "export LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string() + "; ";
-}
-
 // With standard input, output and error open and no other descriptor, a
 // limit of 4 leaves room for one master, 5 for pair A alone, 6 for pair A
 // and a master.
@@ -225,9 +211,7 @@ TEST_P(TesterWithoutPseudoTerminal, SaysSoAndEndsWithStatusOne)
 {
     const auto marker = scratch_path("started");
     const std::string touch = "touch " + marker.string();
-    const auto suppressions = scratch_path("lsan-suppressions");
-    const std::string command = excusing_kept_vectors(suppressions) + "ulimit -n " +
-                                std::to_string(GetParam()) + "; " + tester_command(touch, touch);
+    const std::string command = "ulimit -n " + std::to_string(GetParam()) + "; " + tester_command(touch, touch);
     WatchedRun watched;
     ASSERT_TRUE(start_watched(command, "", &watched));
     const ProcessRun run = finish_watched(&watched, milliseconds(3000));
@@ -235,7 +219,6 @@ TEST_P(TesterWithoutPseudoTerminal, SaysSoAndEndsWithStatusOne)
     EXPECT_EQ(run.err, "Error : Cannot open pty/tty pair\n");
     EXPECT_FALSE(std::filesystem::exists(marker)) << "a child was started";
     std::filesystem::remove(marker);
-    std::filesystem::remove(suppressions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutPseudoTerminal, testing::Values(4, 5, 6));

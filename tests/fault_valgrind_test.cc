@@ -1,6 +1,6 @@
 // Each program under valgrind's memcheck over a short run: no invalid read or
-// write, no use of uninitialised memory, and no leak but the one the tester
-// has by design, its argument vectors, kept until it ends and never freed.
+// write, no use of uninitialised memory, and no leak: what the tester keeps
+// for its whole life, its argument vectors, stays reachable to the end.
 #include "fault_process.h"
 #include "process_harness.h"
 
@@ -23,18 +23,6 @@ constexpr bool BUILT_WITH_SANITIZER = true;
 #else
 constexpr bool BUILT_WITH_SANITIZER = false;
 #endif
-
-// Whatever make_shell_argv allocates, the vector and its three texts, lives
-// as long as the tester; an optimised main need not keep a pointer to it.
-constexpr const char* KEPT_ARGUMENT_VECTORS = R"({
-   the tester's argument vectors, kept for the life of the process
-   Memcheck:Leak
-   match-leak-kinds: definite,indirect,possible
-   ...
-   fun:*make_shell_argv*
-   ...
-}
-)";
 
 std::string recording(const char* name)
 {
@@ -77,7 +65,7 @@ std::string file_text(const std::filesystem::path& path)
 
 class Memcheck : public testing::TestWithParam<Program> {};
 
-TEST_P(Memcheck, FindsNoErrorAndNoLeakButTheKeptVectors)
+TEST_P(Memcheck, FindsNoErrorAndNoLeak)
 {
     if (BUILT_WITH_SANITIZER)
         GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
@@ -85,15 +73,9 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeakButTheKeptVectors)
         GTEST_SKIP() << "valgrind is not installed";
     const std::string stem = "vantrel-memcheck-" + std::to_string(getpid());
     const auto log = std::filesystem::temp_directory_path() / (stem + ".log");
-    const auto suppressions = std::filesystem::temp_directory_path() / (stem + ".supp");
-    if (std::FILE* file = std::fopen(suppressions.c_str(), "w"); file != nullptr) {
-        std::fputs(KEPT_ARGUMENT_VECTORS, file);
-        std::fclose(file);
-    }
     const std::string command =
         "exec valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible "
-        "--errors-for-leak-kinds=definite,indirect,possible --suppressions=" +
-        shell_quote(suppressions.string()) + " --log-file=" + shell_quote(log.string()) + " " + GetParam().arguments;
+        "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log.string()) + " " + GetParam().arguments;
     WatchedRun run;
     ASSERT_TRUE(start_watched(command, GetParam().input, &run));
     // Long enough under valgrind for several attempts, polls and the end of input.
@@ -101,7 +83,6 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeakButTheKeptVectors)
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
-    std::filesystem::remove(suppressions);
 
     EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
         << "the program ended before the interrupt: " << result.status << "\n" << report;

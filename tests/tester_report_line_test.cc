@@ -34,6 +34,7 @@ const ReportCase REPORT_CASES[] = {
     {"[P -0.1]", PLUGIN_MSG_PARSE_ERR, -0.1, "", "*** parse err at : 1 : invalid progress : -0.100000\n"},
     {"[P]", PLUGIN_MSG_PARSE_ERR, -1.0, "", "*** parse err at : 1 : invalid progress : -1.000000\n"},
     {"[P abc]", PLUGIN_MSG_PARSE_ERR, -1.0, "", "*** parse err at : 1 : invalid progress : -1.000000\n"},
+    {"[P 0x]", PLUGIN_MSG_PARSE_ERR, -1.0, "", "*** parse err at : 1 : invalid progress : -1.000000\n"},
     {"[P inf]", PLUGIN_MSG_PARSE_ERR, INFINITY, "", "*** parse err at : 1 : invalid progress : inf\n"},
     {"[P nan]", PLUGIN_MSG_PARSE_ERR, NAN_PROGRESS, "", "*** parse err at : 1 : invalid progress : nan\n"},
     {"[W \"low disk\"]\r\n", PLUGIN_MSG_WARNING, -1.0, "low disk", ""},
