@@ -47,21 +47,13 @@ constexpr auto GRACE_AFTER_INTERRUPT = std::chrono::seconds(5);
     _exit(127);
 }
 
-inline std::string read_all(FILE* file)
-{
-    std::string text;
-    if (file == nullptr)
-        return text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 } // namespace fault_process
+
+// What a run left in the file at `path`; empty when there is none.
+inline std::string file_text(const std::filesystem::path& path)
+{
+    return read_all(std::fopen(path.c_str(), "rb"));
+}
 
 // Starts `command` through /bin/bash -c as the leader of a new process group,
 // its output and error collected in files. Its standard input is the output
@@ -157,8 +149,8 @@ inline ProcessRun stop_watched(WatchedRun* run)
             run->ended = true;
         result.status = run->status;
     }
-    result.out = fault_process::read_all(run->out);
-    result.err = fault_process::read_all(run->err);
+    result.out = read_all(run->out);
+    result.err = read_all(run->err);
     run->out = run->err = nullptr;
     return result;
 }

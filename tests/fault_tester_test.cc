@@ -48,12 +48,6 @@ std::filesystem::path scratch_path(std::string_view name)
            ("vantrel-fault-" + std::to_string(getpid()) + "-" + std::string(name));
 }
 
-std::string file_text(const std::filesystem::path& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? std::string() : fault_process::read_all(file);
-}
-
 struct PluginFault {
     const char* what;
     const char* program;

@@ -57,12 +57,6 @@ const Program PROGRAMS[] = {
     {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
 };
 
-std::string file_text(const std::filesystem::path& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? std::string() : fault_process::read_all(file);
-}
-
 class Memcheck : public testing::TestWithParam<Program> {};
 
 TEST_P(Memcheck, FindsNoErrorAndNoLeak)

@@ -1,12 +1,10 @@
 // The FLAC chunk parser fed literal chunks of flac's console output, and one
 // attempt of the plugin on a pipe.
 #include "flac.h"
+#include "pipe_input.h"
 #include "process_harness.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -142,27 +140,8 @@ TEST_P(RecordedRun, EveryCutIntoChunksReadsOnlyPrintedFiguresInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::Values("flac-1.2.1-level5", "flac-1.4.2-level8"));
 
-class PipeAttempt : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(pipe(ends.data()), 0); }
-    void TearDown() override
-    {
-        close(ends[0]);
-        if (ends[1] >= 0)
-            close(ends[1]);
-    }
-    void feed(std::string_view bytes)
-    {
-        ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    int waiting()
-    {
-        int count = -1;
-        EXPECT_EQ(ioctl(ends[0], FIONREAD, &count), 0);
-        return count;
-    }
-    std::array<int, 2> ends{-1, -1};
-};
+// One attempt of the plugin reads a pipe standing in for its input.
+using PipeAttempt = PipeInput;
 
 TEST_F(PipeAttempt, TakesOneChunkAndDropsTheBacklog)
 {
@@ -171,11 +150,11 @@ TEST_F(PipeAttempt, TakesOneChunkAndDropsTheBacklog)
         backlog += "\rside-b-04.wav: " + std::to_string(record) + "% complete, ratio=0.482";
     feed(backlog);
     uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(ends[0], &percentage), 0);
+    EXPECT_EQ(read_progress(input(), &percentage), 0);
     EXPECT_EQ(percentage, 10u);
     EXPECT_EQ(waiting(), 0);
     feed(backspaces(25) + "61% complete, ratio=0.481");
-    EXPECT_EQ(read_progress(ends[0], &percentage), 0);
+    EXPECT_EQ(read_progress(input(), &percentage), 0);
     EXPECT_EQ(percentage, 61u);
 }
 
@@ -184,11 +163,11 @@ TEST_F(PipeAttempt, ReadsAtMostTheChunkLimit)
     const std::string_view record = "a.wav: 5%";
     feed(std::string(CHUNK_BYTES - record.size(), ' ').append(record));
     uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(ends[0], &percentage), 0);
+    EXPECT_EQ(read_progress(input(), &percentage), 0);
     EXPECT_EQ(percentage, 5u);
     feed(std::string(CHUNK_BYTES - record.size() + 1, ' ').append(record));
     percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(ends[0], &percentage), -1) << "the percent sign lay beyond the limit";
+    EXPECT_EQ(read_progress(input(), &percentage), -1) << "the percent sign lay beyond the limit";
     EXPECT_EQ(percentage, UNTOUCHED);
     EXPECT_EQ(waiting(), 0);
 }
@@ -197,16 +176,15 @@ TEST_F(PipeAttempt, NulAheadOfTheNameHidesIt)
 {
     feed(std::string_view("\r\0track01.wav: 42% complete", 27));
     uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(ends[0], &percentage), -1);
+    EXPECT_EQ(read_progress(input(), &percentage), -1);
     EXPECT_EQ(percentage, UNTOUCHED);
 }
 
 TEST_F(PipeAttempt, EndOfInputGivesNothing)
 {
-    close(ends[1]);
-    ends[1] = -1;
+    end_input();
     uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(ends[0], &percentage), -1);
+    EXPECT_EQ(read_progress(input(), &percentage), -1);
     EXPECT_EQ(percentage, UNTOUCHED);
 }
 

@@ -17,18 +17,6 @@ constexpr auto GRACE_AFTER_INTERRUPT = std::chrono::seconds(5);
 // Long enough for the plugin's next attempt and the tester's next poll.
 constexpr auto POLLS_AFTER_FINISH = std::chrono::seconds(2);
 
-std::string read_all(FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 [[noreturn]] void exec_in_new_group(const std::vector<std::string>& argv, FILE* out, FILE* err)
 {
     setpgid(0, 0);
@@ -93,6 +81,20 @@ ProcessRun run_until(const std::vector<std::string>& argv, std::chrono::millisec
 }
 
 } // namespace
+
+std::string read_all(FILE* file)
+{
+    std::string text;
+    if (file == nullptr)
+        return text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
 
 ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ ProcessRun run_tester_until(std::string_view program, std::string_view plugin,
 
 // The progress values of the tester's decoded progress reports, in order.
 std::vector<double> decoded_progress(std::string_view tester_out);
+
+// Everything written to `file` from its start; closes it.
+std::string read_all(FILE* file);
 
 // Counts the occurrences of `needle` in `text`.
 int count_of(std::string_view text, std::string_view needle);
