@@ -1,8 +1,8 @@
 #include "flac.h"
 
+#include "decimal.h"
 #include "plugin_io.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -15,37 +15,6 @@ constexpr size_t CHUNK_BYTES = 160;
 constexpr std::string_view INPUT_NAME_END = "wav: ";
 constexpr char FIGURE_END = '%';
 constexpr char BACKSPACE = '\b';
-
-// Any magnitude past the valid range is rejected alike, so counting stops
-// here and a long run of digits cannot overflow.
-constexpr int OUT_OF_RANGE = static_cast<int>(PERCENT_COMPLETE) + 1;
-
-constexpr bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Reads a decimal figure as strtol does in base 10: leading white space, an
-// optional sign, then digits up to the first other character, 0 when there
-// are none. Magnitudes beyond OUT_OF_RANGE read as OUT_OF_RANGE.
-int read_figure(std::string_view text)
-{
-    size_t at = 0;
-    while (at < text.size() && is_space(text[at]))
-        ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    int magnitude = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at)
-        magnitude = std::min(magnitude * 10 + (text[at] - '0'), OUT_OF_RANGE);
-    return negative ? -magnitude : magnitude;
-}
 
 // Where the figure of `chunk` starts, or npos. A chunk that names the input
 // is read after the name. One that does not comes from flac 1.3 or later,
@@ -60,7 +29,7 @@ size_t figure_start(std::string_view chunk)
     // flac writes two dozen backspaces before each figure: one pass from the
     // first of them costs a tenth of a search per backspace.
     for (size_t at = chunk.find(BACKSPACE); at != std::string_view::npos && at + 1 < chunk.size(); ++at) {
-        if (chunk[at] == BACKSPACE && is_digit(chunk[at + 1]))
+        if (chunk[at] == BACKSPACE && is_decimal_digit(chunk[at + 1]))
             return at + 1;
     }
     return std::string_view::npos;
@@ -76,8 +45,11 @@ int parse_flac_chunk(std::string_view chunk, uint32_t* percentage)
     const size_t end = chunk.find(FIGURE_END, start);
     if (end == std::string_view::npos)
         return -1;
-    const int figure = read_figure(chunk.substr(start, end - start));
-    if (figure < 0 || figure > static_cast<int>(PERCENT_COMPLETE))
+    int32_t figure = 0;
+    // Text with no digit reads as 0, as strtol gives it, and is reported so.
+    if (read_decimal(chunk.substr(start, end - start), &figure) != 0)
+        figure = 0;
+    if (figure < 0 || figure > static_cast<int32_t>(PERCENT_COMPLETE))
         return -1;
     *percentage = static_cast<uint32_t>(figure);
     return 0;

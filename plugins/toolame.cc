@@ -1,11 +1,10 @@
 #include "toolame.h"
 
+#include "decimal.h"
 #include "plugin_io.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -22,38 +21,6 @@ static_assert(TOTAL_ERROR_REPORT_BYTES >= 2 * ERROR_MESSAGE_BYTES + 8);
 constexpr const char* USAGE =
     "usage: Vantrel_plugin-toolame ANY TOTAL_FRAMES, where TOTAL_FRAMES is the samples per channel "
     "divided by 1152, rounded up";
-
-constexpr bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Reads a decimal integer as strtol does (leading white space, an optional
-// sign, then digits up to the first other character), limited to the signed
-// 32-bit range. Returns -1 when no digit follows the white space and sign.
-[[nodiscard]] int read_int32(std::string_view text, int32_t* value)
-{
-    constexpr int64_t low = std::numeric_limits<int32_t>::min();
-    constexpr int64_t high = std::numeric_limits<int32_t>::max();
-    size_t at = 0;
-    while (at < text.size() && is_space(text[at]))
-        ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    if (at == text.size() || !is_digit(text[at]))
-        return -1;
-    int64_t magnitude = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at)
-        magnitude = std::min(magnitude * 10 + (text[at] - '0'), -low); // past either limit: stop growing
-    *value = static_cast<int32_t>(std::clamp(negative ? -magnitude : magnitude, low, high));
-    return 0;
-}
 
 // Copies `message` into `report` as the message of an error report line,
 // with a backslash before each '"', ']' and '\' so that it reads back whole,
@@ -88,7 +55,7 @@ int parse_toolame_total(const char* argument, int32_t* total)
     if (argument == nullptr)
         return TOTAL_MISSING;
     int32_t value = 0;
-    if (read_int32(argument, &value) != 0)
+    if (read_decimal(argument, &value) != 0)
         return TOTAL_NOT_A_NUMBER;
     if (value <= 0)
         return TOTAL_NOT_POSITIVE;
@@ -121,7 +88,7 @@ int parse_toolame_chunk(std::string_view chunk, int bytes_read, int32_t* count)
     const size_t word = bracket != std::string_view::npos ? bracket + 1 : 1;
     if (word >= chunk.size())
         return -1;
-    return read_int32(chunk.substr(word), count);
+    return read_decimal(chunk.substr(word), count);
 }
 
 int toolame_fraction(int32_t count, int32_t total, double* fraction)
