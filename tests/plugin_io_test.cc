@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <array>
 #include <string>
 
@@ -49,6 +54,30 @@ TEST_F(PipeInput, DiscardDropsAllThatIsWaitingAndNeverBlocks)
     std::string_view chunk;
     EXPECT_EQ(read_chunk(input(), buffer, &chunk), 4);
     EXPECT_EQ(chunk, "next");
+}
+
+// A pseudo-terminal counts at most 4 KB as waiting and holds more behind
+// that, as an encoder's terminal does when the plugin sleeps.
+TEST(DiscardOnATerminal, DropsMoreThanTheTerminalCountsAsWaiting)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    // Fill the terminal until it takes no more.
+    const std::string block(1024, 'z');
+    size_t backlog = 0;
+    for (ssize_t written = 0; written >= 0; written = write(slave, block.data(), block.size()))
+        backlog += static_cast<size_t>(written);
+    ASSERT_GT(backlog, 8192u);
+
+    discard_waiting_input(master);
+    pollfd input{master, POLLIN, 0};
+    EXPECT_EQ(poll(&input, 1, 100), 0) << "part of the backlog is still waiting";
+    close(slave);
+    close(master);
 }
 
 TEST(ProgressReport, IsTheReportLineWithSixDecimals)
