@@ -36,8 +36,10 @@ void copy_message(std::string_view text, std::span<char> message)
 void find_message(std::string_view after_kind, std::span<char> message)
 {
     const size_t stop = after_kind.find_first_of("\"]");
-    if (stop != std::string_view::npos && after_kind[stop] == '"')
-        copy_message(after_kind.substr(stop + 1), message);
+    if (stop != std::string_view::npos && after_kind[stop] == '"') {
+        after_kind.remove_prefix(stop + 1); // unlike substr, it cannot throw
+        copy_message(after_kind, message);
+    }
 }
 
 // sscanf, not strtod: the two differ on text such as "0x", which strtod
