@@ -12,9 +12,8 @@
 
 namespace {
 
-// As the plugin reads: at most 160 bytes, every 0.5 s.
-constexpr size_t FLAC_CHUNK_BYTES = 160;
-constexpr double FLAC_INTERVAL_S = 0.5;
+// As the plugin reads: at most FLAC_CHUNK_BYTES, every FLAC_POLL_INTERVAL_US.
+constexpr double FLAC_INTERVAL_S = FLAC_POLL_INTERVAL_US / 1e6;
 
 void parse_recorded_flac(benchmark::State& state, const char* recording)
 {

@@ -11,9 +11,8 @@
 
 namespace {
 
-// As the plugin reads: at most 2048 bytes, every second.
-constexpr size_t MUSEPACK_CHUNK_BYTES = 2048;
-constexpr double MUSEPACK_INTERVAL_S = 1.0;
+// As the plugin reads: at most MUSEPACK_CHUNK_BYTES, every MUSEPACK_POLL_INTERVAL_US.
+constexpr double MUSEPACK_INTERVAL_S = MUSEPACK_POLL_INTERVAL_US / 1e6;
 
 void parse_recorded_musepack(benchmark::State& state, const char* recording)
 {

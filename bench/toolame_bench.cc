@@ -12,9 +12,8 @@
 
 namespace {
 
-// As the plugin reads: at most 1024 bytes, every 0.2 s.
-constexpr size_t TOOLAME_CHUNK_BYTES = 1024;
-constexpr double TOOLAME_INTERVAL_S = 0.2;
+// As the plugin reads: at most TOOLAME_CHUNK_BYTES, every TOOLAME_POLL_INTERVAL_US.
+constexpr double TOOLAME_INTERVAL_S = TOOLAME_POLL_INTERVAL_US / 1e6;
 
 void parse_recorded_toolame(benchmark::State& state, const char* recording)
 {

@@ -8,9 +8,6 @@
 
 namespace {
 
-// One read takes at most this much, two or three progress records.
-constexpr size_t CHUNK_BYTES = 160;
-
 // flac ends the name of its input with this, then prints the figure.
 constexpr std::string_view INPUT_NAME_END = "wav: ";
 constexpr char FIGURE_END = '%';
@@ -57,7 +54,7 @@ int parse_flac_chunk(std::string_view chunk, uint32_t* percentage)
 
 int read_progress(int fd, uint32_t* percentage)
 {
-    std::array<char, CHUNK_BYTES + 1> buffer{};
+    std::array<char, FLAC_CHUNK_BYTES + 1> buffer{};
     std::string_view chunk;
     if (read_chunk(fd, buffer, &chunk) < 0)
         return -1;

@@ -4,11 +4,19 @@
 // backspaces followed by "47% complete, ratio=0.481".
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 // The figure flac prints for a finished run; a report is the figure over it.
 constexpr uint32_t PERCENT_COMPLETE = 100;
+
+// One attempt reads at most FLAC_CHUNK_BYTES of flac output, two or three
+// progress records, and the plugin sleeps FLAC_POLL_INTERVAL_US after each.
+constexpr size_t FLAC_CHUNK_BYTES = 160;
+constexpr useconds_t FLAC_POLL_INTERVAL_US = 500000;
 
 // Reads the percentage from one chunk of flac output: the figure between the
 // chunk's first "wav: " and the next "%", or, when the chunk holds no "wav: ",

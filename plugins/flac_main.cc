@@ -9,18 +9,12 @@
 
 #include <cstdint>
 
-namespace {
-
-constexpr useconds_t POLL_INTERVAL_US = 500000;
-
-} // namespace
-
 int main()
 {
     uint32_t percentage = 0;
     for (;;) {
         if (read_progress(STDIN_FILENO, &percentage) == 0)
             print_progress(percentage / static_cast<double>(PERCENT_COMPLETE));
-        usleep(POLL_INTERVAL_US);
+        usleep(FLAC_POLL_INTERVAL_US);
     }
 }

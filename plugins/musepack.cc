@@ -9,10 +9,6 @@
 
 namespace {
 
-// One read takes at most this much: a status line is 79 bytes, the banner
-// before the first one about 450.
-constexpr size_t CHUNK_BYTES = 2048;
-
 // The status line's "kbps" stands 14 bytes in: the carriage return, five
 // columns of percentage, seven of bitrate and a blank. The window lets the
 // columns widen a little while still rejecting the banner, and a chunk that
@@ -26,8 +22,8 @@ constexpr size_t UNIT_LAST_OFFSET = 19;
 // begins no number.
 [[nodiscard]] int scan_float(std::string_view text, float* value)
 {
-    std::array<char, CHUNK_BYTES + 1> terminated{};
-    std::copy_n(text.data(), std::min(text.size(), CHUNK_BYTES), terminated.data());
+    std::array<char, MUSEPACK_CHUNK_BYTES + 1> terminated{};
+    std::copy_n(text.data(), std::min(text.size(), MUSEPACK_CHUNK_BYTES), terminated.data());
     return std::sscanf(terminated.data(), "%f", value) == 1 ? 0 : -1;
 }
 
@@ -53,7 +49,7 @@ int parse_musepack_chunk(std::string_view chunk, float* percentage)
 
 int read_progress(int fd, float* percentage)
 {
-    std::array<char, CHUNK_BYTES + 1> buffer{};
+    std::array<char, MUSEPACK_CHUNK_BYTES + 1> buffer{};
     std::string_view chunk;
     if (read_chunk(fd, buffer, &chunk) < 0)
         return -1;

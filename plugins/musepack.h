@@ -4,10 +4,19 @@
 // bitrate and " kbps", then the speed and the times.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string_view>
 
 // The percentage mpcenc shows for a finished run; a report is the percentage over it.
 constexpr float PERCENT_COMPLETE = 100.0f;
+
+// One attempt reads at most MUSEPACK_CHUNK_BYTES of mpcenc output (a status
+// line is 79 bytes, the banner before the first one about 450), and the
+// plugin sleeps MUSEPACK_POLL_INTERVAL_US after each.
+constexpr size_t MUSEPACK_CHUNK_BYTES = 2048;
+constexpr useconds_t MUSEPACK_POLL_INTERVAL_US = 1000000;
 
 // Reads the percentage from one chunk of mpcenc output, the chunk taken as
 // text up to its first NUL byte. The chunk must hold its first "kbps" 9 to 19

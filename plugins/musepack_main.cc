@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr useconds_t POLL_INTERVAL_US = 1000000;
-
 // Printed before any input arrives, so a host sees at once that the run has begun.
 constexpr const char* START_REPORT = "[P 0.00]\n";
 
@@ -26,6 +24,6 @@ int main()
     for (;;) {
         if (read_progress(STDIN_FILENO, &percentage) == 0)
             print_progress(static_cast<double>(percentage) / PERCENT_COMPLETE);
-        usleep(POLL_INTERVAL_US);
+        usleep(MUSEPACK_POLL_INTERVAL_US);
     }
 }

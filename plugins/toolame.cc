@@ -8,8 +8,6 @@
 
 namespace {
 
-// One read takes at most this much; a longer backlog is dropped unread.
-constexpr size_t CHUNK_BYTES = 1024;
 // A shorter read, the end of the input included, is not taken to hold a counter.
 constexpr int MIN_CHUNK_BYTES = 17;
 
@@ -101,7 +99,7 @@ int toolame_fraction(int32_t count, int32_t total, double* fraction)
 
 int read_progress(int fd, int32_t* count)
 {
-    std::array<char, CHUNK_BYTES + 1> buffer{};
+    std::array<char, TOOLAME_CHUNK_BYTES + 1> buffer{};
     std::string_view chunk;
     const int bytes_read = read_chunk(fd, buffer, &chunk);
     // TooLAME writes thousands of counters a second; what piles up while the

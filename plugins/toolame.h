@@ -3,6 +3,8 @@
 // on the command line and the plugin reports the counter divided by it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +18,12 @@ constexpr int TOTAL_NOT_POSITIVE = 3;
 
 // Room for the error report about a bad total, newline and NUL included.
 constexpr size_t TOTAL_ERROR_REPORT_BYTES = 512;
+
+// One attempt reads at most TOOLAME_CHUNK_BYTES of TooLAME output, a longer
+// backlog being dropped unread, and the plugin sleeps TOOLAME_POLL_INTERVAL_US
+// after each.
+constexpr size_t TOOLAME_CHUNK_BYTES = 1024;
+constexpr useconds_t TOOLAME_POLL_INTERVAL_US = 200000;
 
 // Reads the total frame count from `argument` (nullptr when the command line
 // has none) as "%d" reads it: leading white space, an optional sign, digits,

@@ -12,12 +12,6 @@
 #include <array>
 #include <cstdio>
 
-namespace {
-
-constexpr useconds_t POLL_INTERVAL_US = 200000;
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const char* argument = argc > 2 ? argv[2] : nullptr;
@@ -35,6 +29,6 @@ int main(int argc, char** argv)
         if (read_progress(STDIN_FILENO, &count) == 0 && problem == TOTAL_VALID &&
             toolame_fraction(count, total, &fraction) == 0)
             print_progress(fraction);
-        usleep(POLL_INTERVAL_US);
+        usleep(TOOLAME_POLL_INTERVAL_US);
     }
 }

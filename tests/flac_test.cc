@@ -108,9 +108,6 @@ std::set<uint32_t> printed_figures(std::string_view output)
     return figures;
 }
 
-// How many bytes one attempt takes.
-constexpr size_t CHUNK_BYTES = 160;
-
 class RecordedRun : public testing::TestWithParam<const char*> {};
 
 // Every way of cutting a real run into chunks of the read limit: each figure
@@ -124,11 +121,11 @@ TEST_P(RecordedRun, EveryCutIntoChunksReadsOnlyPrintedFiguresInOrder)
     ASSERT_GE(printed.size(), 20u);
     constexpr std::ptrdiff_t RECORDS_PER_CHUNK = 4;
     const uint32_t least_last = *std::prev(printed.end(), RECORDS_PER_CHUNK);
-    for (size_t first_cut = 0; first_cut < CHUNK_BYTES; ++first_cut) {
+    for (size_t first_cut = 0; first_cut < FLAC_CHUNK_BYTES; ++first_cut) {
         uint32_t last = 0;
-        for (size_t at = first_cut; at < output.size(); at += CHUNK_BYTES) {
+        for (size_t at = first_cut; at < output.size(); at += FLAC_CHUNK_BYTES) {
             uint32_t percentage = 0;
-            if (parse_flac_chunk(std::string_view(output).substr(at, CHUNK_BYTES), &percentage) != 0)
+            if (parse_flac_chunk(std::string_view(output).substr(at, FLAC_CHUNK_BYTES), &percentage) != 0)
                 continue;
             ASSERT_TRUE(printed.contains(percentage)) << percentage << " at " << at;
             ASSERT_GE(percentage, last) << "at " << at;
@@ -161,11 +158,11 @@ TEST_F(PipeAttempt, TakesOneChunkAndDropsTheBacklog)
 TEST_F(PipeAttempt, ReadsAtMostTheChunkLimit)
 {
     const std::string_view record = "a.wav: 5%";
-    feed(std::string(CHUNK_BYTES - record.size(), ' ').append(record));
+    feed(std::string(FLAC_CHUNK_BYTES - record.size(), ' ').append(record));
     uint32_t percentage = UNTOUCHED;
     EXPECT_EQ(read_progress(input(), &percentage), 0);
     EXPECT_EQ(percentage, 5u);
-    feed(std::string(CHUNK_BYTES - record.size() + 1, ' ').append(record));
+    feed(std::string(FLAC_CHUNK_BYTES - record.size() + 1, ' ').append(record));
     percentage = UNTOUCHED;
     EXPECT_EQ(read_progress(input(), &percentage), -1) << "the percent sign lay beyond the limit";
     EXPECT_EQ(percentage, UNTOUCHED);
