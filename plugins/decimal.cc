@@ -6,9 +6,12 @@
 
 namespace {
 
+// The white space strtol passes over: a blank, or \t \n \v \f \r, which
+// stand next to each other in ASCII. Two tests a byte, as TooLAME's banner
+// chunks can hold a kilobyte of blanks.
 constexpr bool is_space(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 } // namespace
