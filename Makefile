@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shortcuts around the CMake build for those who do not use CMake daily.
 .PHONY: all demo test test-sanitize install clean
 

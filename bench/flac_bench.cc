@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_flac_chunk on the chunks the FLAC plugin reads from the two recorded
 // flac runs (flac 1.4.2's backspace form and flac 1.2.1's repeated records),
 // and on a full chunk of backspaces, every one of which must be looked at.

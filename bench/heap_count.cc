@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces the C allocator's entry points with counting ones that hand on to
 // glibc's own. operator new calls malloc, so C++ allocations are counted too.
 // Only an executable can interpose these, which is why this file is compiled

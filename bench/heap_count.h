@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts this program's heap allocations, so that a benchmark can show that
 // the path it times allocates nothing.
 #pragma once

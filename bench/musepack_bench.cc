@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_musepack_chunk on the chunks the Musepack plugin reads from the
 // recorded mpcenc run, on one status line, and on a full chunk with no
 // "kbps" in it.

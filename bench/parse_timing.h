@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timed loops the parser benchmarks share: one parse per iteration, and
 // the heap allocations made in the loop reported beside the time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunks a plugin reads from a recorded encoder run (tests/fixtures/
 // recordings): the recording's writes at their recorded pace, taken as a
 // plugin takes them. Each attempt blocks until the encoder has written, reads

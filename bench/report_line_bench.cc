@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_report on the lines a host meets: a plain progress report as it
 // comes off a pseudo-terminal, a short warning, and the longest line the
 // tester reads (1023 characters) with a message made wholly of escapes.

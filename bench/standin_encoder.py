@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A stand-in encoder: writes one encoder's progress records on standard
 output at a fixed pace, the way the real encoder writes them on its terminal.
 

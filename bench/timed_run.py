@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs a command on this process's standard streams and saves its wall time
 and CPU time, for the measurement of an encoder or a plugin under the tester.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_toolame_chunk on the chunks the TooLAME plugin reads from the
 // recorded TooLAME run, and on a full chunk with no "[" and nothing but
 // white space after its first byte, which must be read to its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sox.h"
 
 #include "plugin_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SoX progress: with -S, sox rewrites one status line in place several times
 // a second, "\rIn:17.2% 00:00:20.62 [00:01:39.38] Out:909k [ ...] Clip:0",
 // ending with "In:100%". The figure after "In:" is the share of the input read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vantrel_plugin-sox: an example plugin, for `sox -S`.
 //
 // Reads sox's console output on standard input and, at most twice a second,

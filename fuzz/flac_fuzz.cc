@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLAC plugin's chunk parser on any chunk: no crash or access out of
 // bounds, and a result only when it gives a valid progress report.
 #include "flac.h"

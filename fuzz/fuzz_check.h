@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a fuzz target reports a broken invariant: a message, then an
 // abort, which libFuzzer records as a finding with the input that caused it.
 #pragma once

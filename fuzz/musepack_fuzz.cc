@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Musepack plugin's chunk parser on any chunk and any percentage left
 // by the attempts before it: no crash or access out of bounds, and a result
 // only when it gives a valid progress report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every plugin fuzz target checks: the chunk as the plugin's read
 // leaves it, and the report line the plugin would print for a result.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_report on any line: never a crash or a read or write out of bounds,
 // a progress only from 0 to 1, -1 wherever the line gives none, and a
 // message never longer than its line nor than its buffer.

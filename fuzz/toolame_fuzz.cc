@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TooLAME plugin's parsers on any total and any chunk. The input is the
 // total as given on the command line, the NUL that ends it, then the bytes of
 // one read.

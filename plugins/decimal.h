@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole numbers in encoder output, read the way strtol reads base 10.
 #pragma once
 

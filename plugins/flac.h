@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FLAC progress: flac prints "track01.wav: 42% complete, ratio=0.482" while
 // it encodes. Up to 1.2 it repeats the whole record after a carriage return;
 // since 1.3 it names the input once and then overwrites the figure in place,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vantrel_plugin-flac
 //
 // Reads flac's console output on standard input and, at most twice a second,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "musepack.h"
 
 #include "plugin_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Musepack progress: mpcenc rewrites one status line in place while it
 // encodes, "\r 45.1   93.5 kbps 91.74x     9:00.8   20:00.0 ...": a carriage
 // return, the percentage done in five columns with one decimal, the average

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vantrel_plugin-musepack
 //
 // Reads mpcenc's console output on standard input and, at most once a second,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console I/O shared by the encoder plugins: one plain read of the encoder's
 // output per attempt, the discarding of whatever else is already waiting, and
 // the progress report line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolame.h"
 
 #include "decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TooLAME progress: TooLAME prints a frame counter "[%4u]\r" every tenth
 // frame and never the number of frames to come, so the host passes that total
 // on the command line and the plugin reports the counter divided by it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vantrel_plugin-toolame ANY TOTAL_FRAMES
 //
 // Reads TooLAME's console output on standard input and, at most five times a

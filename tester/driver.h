@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tester's poll loop: every 0.475 s one line of plugin output, echoed,
 // decoded and shown.
 #pragma once

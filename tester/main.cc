@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vantrel_plugin_tester "program command with args" "plugin command"
 //
 // Runs the program with its output flowing into the plugin and shows, every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the tester's two children: the plugin, reading the program's
 // output from pseudo-terminal pair A and writing its reports to pair B, and
 // the program, writing to pair A.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a free pseudo-terminal pair: master and slave, both opened
 // read-write with no other flag.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report line: how a plugin tells its host how an encoding run goes.
 //
 //   [P 0.42]            progress, a fraction from 0 to 1, message optional

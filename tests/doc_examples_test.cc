@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples in README.md and doc/report-lines.md print what they show.
 //
 // An example is a ```sh block whose first line starts with "$ ": each "$ "

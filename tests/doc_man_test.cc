@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man pages: groff formats each without a warning, man shows each
 // cleanly, and each shows the text its program really prints where the page
 // quotes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Debian package that `cpack -G DEB` makes of this build: its control
 // fields and contents, and the tester run from a scratch root that dpkg -x
 // unpacked it into, with the FLAC plugin from the package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example plugin for sox: its chunk parser on literal chunks of `sox -S`
 // output, and the binary under the tester, beside a stand-in and beside sox.
 #include "sox.h"

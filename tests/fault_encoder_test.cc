@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real encoders under the tester: one killed in mid-run, and several
 // testers at once, each with its own encoder and plugin.
 #include "fault_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each plugin binary fed input no encoder writes: binary noise, NUL bytes
 // among records, one endless line, real records between bursts of noise.
 // It must keep running, print nothing but valid report lines and keep its

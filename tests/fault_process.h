@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A process run that a fault test watches while it runs: its memory, whether
 // it is still alive, files it leaves, before it is interrupted like Ctrl-C.
 #pragma once

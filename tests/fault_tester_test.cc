@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tester binary under faults: plugins that die, crash, stay silent or
 // flood it; standard streams it was started without; no pseudo-terminal or
 // process left for it; commands the shell cannot run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each program under valgrind's memcheck over a short run: no invalid read or
 // write, no use of uninitialised memory, and no leak: what the tester keeps
 // for its whole life, its argument vectors, stays reachable to the end.

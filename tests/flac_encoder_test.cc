@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLAC plugin under the tester beside real flac runs: flac itself on a
 // WAV that sox makes, and recorded runs of flac 1.4.2 and 1.2.1 played back
 // at their own pace by scriptreplay. What a host needs from the reports: they

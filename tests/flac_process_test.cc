@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLAC plugin binary on a pipe, as a host that reads its output through a
 // pipe runs it, and on the pseudo-terminals of the tester. Tiny shell
 // commands stand in for flac.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLAC chunk parser fed literal chunks of flac's console output, and one
 // attempt of the plugin on a pipe.
 #include "flac.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Musepack plugin binary run as a host runs it: fed through a pipe by tiny
 // shell commands, and beside a real mpcenc run, or its recording, under the
 // tester.

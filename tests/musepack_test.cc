@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Musepack chunk parser fed literal chunks: mpcenc's own status and
 // header lines as the recording holds them, and the edges of the "kbps"
 // window and of the range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tester binary run as a user runs it, with tiny shell commands standing
 // in for the encoder and the plugin, and stopped with SIGINT to its process
 // group as Ctrl-C stops it.

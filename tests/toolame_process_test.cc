@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real TooLAME plugin binary, fed through a pipe by tiny shell commands,
 // and followed by the real tester beside the stand-in encoder and a recorded
 // TooLAME run.

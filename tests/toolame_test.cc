@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TooLAME plugin's parsers, fed the counters, banner and end-of-run text
 // that TooLAME 0.2l prints, and the command lines a host may give it.
 #include "toolame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pipe standing in for a plugin's standard input, for tests that call a
 // plugin's reading functions directly.
 #pragma once

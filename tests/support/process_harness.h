@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the kit's real binaries as a user would, in a process group of their
 // own, and collects what they print.
 #pragma once

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The plugin core: what every encoder plugin shares. An encoder's console
+// output is cut into records, the text between two of '\r', '\n' and '\b';
+// a plugin is a pure parser of one record plus a table that names it, and
+// the core does the reading, the choice of what to report and the printing.
+//
+// A plugin's main is one line:  return plugin_main(PLUGIN, argc, argv);
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string_view>
+
+// What one complete record of an encoder's output says.
+enum RecordKind : int {
+    RECORD_NOTHING = 0, // banner, blanks, or anything else that is no figure
+    RECORD_FIGURE,      // a progress figure: `fraction` from 0 to 1
+    RECORD_CLOSING,     // the encoder's closing line: the run is complete (1.0)
+    RECORD_WARNING,     // the encoder's own warning: `message` holds its text
+    RECORD_ERROR,       // the encoder's own error: `message` holds its text
+};
+
+struct RecordReading {
+    RecordKind kind = RECORD_NOTHING;
+    double fraction = 0.0;    // for RECORD_FIGURE
+    std::string_view message; // for RECORD_WARNING and RECORD_ERROR: a view into the record
+};
+
+// What a plugin's command line gave it; only TooLAME's plugin takes a value.
+struct PluginArguments {
+    int64_t total = 0; // the total the counters are divided by, where one is given
+};
+
+// Reads one complete record (its separators stripped) and says what it is.
+// Pure: the same record and arguments always give the same reading.
+using RecordParser = RecordReading (*)(std::string_view record, const PluginArguments& arguments);
+
+// Reads the command line. Returns 0 and fills `arguments`, or -1 and writes
+// into `error` (a view into static text or into argv) why the line is bad;
+// the core reports that as one [E "..."] and then drains its input unreported.
+using ArgumentReader = int (*)(int argc, char** argv, PluginArguments* arguments, std::string_view* error);
+
+struct Plugin {
+    std::string_view program;     // "Vantrel_plugin-flac"
+    std::string_view encoder;     // "flac 1.2.1 to 1.5.0", for --help
+    std::string_view usage;       // the command line after the program's name, "" when none
+    useconds_t interval_us;       // the least time between two progress reports
+    RecordParser parse_record;
+    ArgumentReader read_arguments; // nullptr: the plugin ignores its arguments
+    std::string_view start_report; // printed at once before any input, "" when none
+};
+
+// Runs `plugin` on standard input until its end; answers --help and --version.
+// Returns the process's exit status.
+[[nodiscard]] int plugin_main(const Plugin& plugin, int argc, char** argv);
