@@ -16,12 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
-
-constexpr auto PACKAGING_TIME = milliseconds(60000);
-constexpr auto QUERY_TIME = milliseconds(10000);
-constexpr auto TESTER_RUN = milliseconds(1700);
-
 const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
                                 "Vantrel_plugin-toolame"};
 
@@ -42,10 +36,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch = pattern;
         // Packaged in the scratch folder, so the build folder stays as it is.
-        const ProcessRun made = run_process({"/usr/bin/env", "cpack", "-G", "DEB", "--config",
-                                             std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                             scratch.string()},
-                                            PACKAGING_TIME);
+        const ProcessRun made = run_to_end(Launch{.argv = {"cpack", "-G", "DEB", "--config",
+                                                           std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake",
+                                                           "-B", scratch.string()}});
         ASSERT_TRUE(exited_with_0(made)) << made.out << made.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
             if (entry.path().extension() == ".deb")
@@ -60,9 +53,9 @@ protected:
     }
     std::string dpkg_deb(const std::vector<std::string>& args)
     {
-        std::vector<std::string> argv = {"/usr/bin/env", "dpkg-deb"};
+        std::vector<std::string> argv = {"dpkg-deb"};
         argv.insert(argv.end(), args.begin(), args.end());
-        const ProcessRun run = run_process(argv, QUERY_TIME);
+        const ProcessRun run = run_to_end(Launch{.argv = argv});
         EXPECT_TRUE(exited_with_0(run)) << run.err;
         return run.out;
     }
@@ -91,19 +84,18 @@ TEST_F(DebianPackage, HoldsTheFourProgramsAndTheirManPages)
 TEST_F(DebianPackage, TesterRunsFromTheUnpackedPackageWithItsFlacPlugin)
 {
     const fs::path root = scratch / "root";
-    const ProcessRun unpacked =
-        run_process({"/usr/bin/env", "dpkg", "-x", package.string(), root.string()}, QUERY_TIME);
+    const ProcessRun unpacked = run_to_end(Launch{.argv = {"dpkg", "-x", package.string(), root.string()}});
     ASSERT_TRUE(exited_with_0(unpacked)) << unpacked.err;
     const fs::path bin = root / "usr/bin";
-    const ProcessRun run =
-        run_process({(bin / "Vantrel_plugin_tester").string(), "printf 'album.wav: 42%% complete, ratio=0.481'",
-                     (bin / "Vantrel_plugin-flac").string()},
-                    TESTER_RUN);
+    const ProcessRun run = run_until_reports(
+        Launch{.argv = {(bin / "Vantrel_plugin_tester").string(), "printf 'album.wav: 42%% complete, ratio=0.481'",
+                        (bin / "Vantrel_plugin-flac").string()}},
+        1);
     EXPECT_EQ(decoded_progress(run.out), std::vector<double>{0.42}) << run.out << run.err;
     if (!program_available("man"))
         return;
-    const ProcessRun page = run_process(
-        {"/usr/bin/env", "man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}, QUERY_TIME);
+    const ProcessRun page =
+        run_to_end(Launch{.argv = {"man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}});
     EXPECT_NE(page.out.find("Vantrel_plugin-flac - "), std::string::npos) << page.out << page.err;
 }
 
