@@ -4,9 +4,11 @@
 // process left for it; commands the shell cannot run.
 #include "fault_process.h"
 #include "process_harness.h"
+#include "visible_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,7 +126,7 @@ TEST(FloodingPlugin, TesterPollsOnPaceShowsOneBoundedLineAPollAndKeepsItsMemory)
         const size_t start = at + ECHO.size();
         const size_t newline = std::min(result.err.find('\n', start), result.err.size() - 1);
         const size_t end = std::min(newline + 1, result.err.find("***", start));
-        EXPECT_LE(end - start, LONGEST_LINE) << "one poll showed more than a line";
+        EXPECT_LE(end - start, LONGEST_LINE * VISIBLE_BYTES_PER_CHAR + 1) << "one poll showed more than a line";
     }
     for (const double progress : decoded_progress(result.out)) {
         EXPECT_GE(progress, 0.0);
@@ -211,7 +213,7 @@ TEST_P(TesterWithoutPseudoTerminal, SaysSoAndEndsWithStatusOne)
     ASSERT_TRUE(start_watched(command, "", &watched));
     const ProcessRun run = finish_watched(&watched, milliseconds(3000));
     EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
-    EXPECT_EQ(run.err, "Error : Cannot open pty/tty pair\n");
+    EXPECT_EQ(run.err.rfind("Error : Cannot open pty/tty pair (", 0), 0u) << run.err;
     EXPECT_FALSE(std::filesystem::exists(marker)) << "a child was started";
     std::filesystem::remove(marker);
 }
@@ -221,7 +223,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutPseudoTerminal, testing::Values(4,
 struct ForkLimit {
     const char* what;
     int processes; // RLIMIT_NPROC, the tester itself included
-    bool plugin_starts;
 };
 
 void PrintTo(const ForkLimit& c, std::ostream* out)
@@ -229,45 +230,56 @@ void PrintTo(const ForkLimit& c, std::ostream* out)
     *out << c.what;
 }
 
+// The processes, zombies included, whose real user is `uid`.
+std::vector<pid_t> processes_of_user(uid_t uid)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        struct stat owner {};
+        if (name.find_first_not_of("0123456789") == std::string::npos && stat(entry.path().c_str(), &owner) == 0 &&
+            owner.st_uid == uid)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
 class TesterWithoutFork : public testing::TestWithParam<ForkLimit> {};
 
 // root is not held to RLIMIT_NPROC, so the tester runs under a user id of
-// this test process's own, on which no other process counts.
-TEST_P(TesterWithoutFork, SaysSoAndEndsWithStatusOne)
+// this test process's own, on which no other process counts: once the
+// tester has ended, no process of that user may be left.
+TEST_P(TesterWithoutFork, SaysSoEndsWithStatusOneAndLeavesNoChild)
 {
     if (!program_available("setpriv"))
         GTEST_SKIP() << "setpriv (util-linux) is needed to drop to an unprivileged user";
     constexpr int first_free_uid = 61000;
     constexpr int uid_range = 4000;
-    const std::string user = std::to_string(first_free_uid + getpid() % uid_range);
+    const uid_t uid = static_cast<uid_t>(first_free_uid + getpid() % uid_range);
+    const std::string user = std::to_string(uid);
     const std::string drop = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
     if (std::system((drop + "test -x " + shell_quote(VANTREL_TESTER)).c_str()) != 0)
         GTEST_SKIP() << "the tester binary is not executable by an unprivileged user: " << VANTREL_TESTER;
 
-    const auto plugin_marker = scratch_path("plugin-started");
     const auto program_marker = scratch_path("program-started");
     // LeakSanitizer needs a process of its own for its check at exit, which
     // the limit forbids; its setting is ignored without the sanitizer.
     const std::string limited = "export LSAN_OPTIONS=detect_leaks=0; ulimit -u " +
                                 std::to_string(GetParam().processes) + "; " +
-                                tester_command("exec touch " + program_marker.string(),
-                                               "exec touch " + plugin_marker.string());
+                                tester_command("exec touch " + program_marker.string(), "exec sleep 600");
     WatchedRun watched;
     ASSERT_TRUE(start_watched("exec " + drop + "bash -c " + shell_quote(limited), "", &watched));
-    EXPECT_TRUE(wait_for_end(&watched, milliseconds(3000)));
-    // The plugin child outlives the tester; its group is ended only after.
-    EXPECT_EQ(wait_for_file(plugin_marker, milliseconds(GetParam().plugin_starts ? 3000 : 300)),
-              GetParam().plugin_starts);
+    EXPECT_TRUE(wait_for_end(&watched));
+    EXPECT_EQ(processes_of_user(uid), std::vector<pid_t>{}) << "the tester left a child behind";
     const ProcessRun run = stop_watched(&watched);
     EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
-    EXPECT_EQ(run.err, "Error : Cannot fork\n");
+    EXPECT_EQ(run.err, "Error : Cannot fork (fork: Resource temporarily unavailable)\n");
     EXPECT_FALSE(std::filesystem::exists(program_marker)) << "the program was started";
-    std::filesystem::remove(plugin_marker);
     std::filesystem::remove(program_marker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutFork,
-                         testing::Values(ForkLimit{"no plugin", 1, false}, ForkLimit{"no program", 2, true}));
+                         testing::Values(ForkLimit{"no plugin", 1}, ForkLimit{"no program", 2}));
 
 struct UnrunnableCommand {
     const char* what;

@@ -124,7 +124,7 @@ TEST(Tester, CommandsMayHoldPipesAndQuotes)
 {
     const ProcessRun run = run_tester("printf 'a b\\n' | tr a-z A-Z", "read -r x; printf '[W \"%s\"]\\n' \"$x\"; sleep 5",
                                       milliseconds(1200));
-    EXPECT_NE(run.out.find("Msg : A B\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Msg : A B\\x0d\n"), std::string::npos) << "the terminal's CR is shown, not sent: " << run.out;
 }
 
 } // namespace
