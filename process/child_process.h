@@ -52,6 +52,10 @@ constexpr int EXEC_FAILED_STATUS = 127;
 // tells whether it has ended), or -1 with `error` filled.
 [[nodiscard]] int reap_if_exited(Child* child, ProcessError* error);
 
+// Reaps the children as they end, for up to `milliseconds`. Returns 0
+// (each child's `reaped` tells), or -1 with `error` filled.
+[[nodiscard]] int reap_within(std::span<Child> children, int milliseconds, ProcessError* error);
+
 // How long end_children lets a child that got SIGTERM end by itself.
 constexpr int END_GRACE_MS = 500;
 

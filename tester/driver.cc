@@ -143,15 +143,24 @@ struct TesterRun {
     bool ended_by_tester = false;
 };
 
+// Runs `step` on both children as one span, keeping what it learns of them.
+template <typename Step>
+void on_both(Pipeline* pipeline, Step step)
+{
+    std::array<Child, 2> both = {pipeline->program, pipeline->plugin};
+    step(std::span<Child>(both));
+    pipeline->program = both[0];
+    pipeline->plugin = both[1];
+}
+
 // Ends and reaps both children, saying so if that fails.
 void end_both(Pipeline* pipeline)
 {
-    std::array<Child, 2> both = {pipeline->program, pipeline->plugin};
-    ProcessError error;
-    if (end_children(both, &error) != 0)
-        print_error("Cannot end the children", error.text.data());
-    pipeline->program = both[0];
-    pipeline->plugin = both[1];
+    on_both(pipeline, [](std::span<Child> both) {
+        ProcessError error;
+        if (end_children(both, &error) != 0)
+            print_error("Cannot end the children", error.text.data());
+    });
 }
 
 // A failure of the tester's own: its children go with it.
@@ -165,6 +174,15 @@ void end_both(Pipeline* pipeline)
 [[noreturn]] void stop_by_signal(Pipeline* pipeline, int signal_number)
 {
     std::fflush(stdout);
+    // Ctrl-C reaches the children too, and they may have their own way of
+    // ending on it: a while for that before SIGTERM.
+    if (signal_number == SIGINT) {
+        on_both(pipeline, [](std::span<Child> both) {
+            ProcessError error;
+            if (reap_within(both, END_GRACE_MS, &error) != 0)
+                print_error("Cannot reap the children", error.text.data());
+        });
+    }
     end_both(pipeline);
     end_by_signal(signal_number);
 }
