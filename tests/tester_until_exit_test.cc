@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: MIT
 // --until-exit as a plugin author runs it in CI: the tester ends with the
-// run, sums it up and says by its status whether the run was clean. The
-// program stand-in writes one figure at a time, each once the test has seen
-// what it waits for, so that no two share a poll.
+// run, sums it up and says by its status whether the run was clean.
 #include "process_harness.h"
+#include "tester_gates.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view ECHO = "*** Output read from plugin : ";
 constexpr std::string_view NO_REPORT = "*** No report available from plugin. Ctrl-C to stop\n";
@@ -45,54 +39,23 @@ void PrintTo(const CheckCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class UntilExit : public testing::TestWithParam<CheckCase> {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vantrel-until-exit-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Writes each figure, then waits for its gate file before the next.
-    std::string gated_program() const
-    {
-        std::string program = "n=0; for v in";
-        for (const std::string& figure : GetParam().figures)
-            program += " " + figure;
-        return program + "; do echo \"$v\"; n=$((n+1)); until [ -e " + dir.string() +
-               "/gate.$n ]; do sleep 0.05; done; done; " + GetParam().program_end;
-    }
-
-    void open_gate(size_t number) const
-    {
-        FILE* gate = std::fopen((dir / ("gate." + std::to_string(number))).c_str(), "w");
-        ASSERT_NE(gate, nullptr);
-        std::fclose(gate);
-    }
-
-    fs::path dir;
-};
+class UntilExit : public GatedTest, public testing::WithParamInterface<CheckCase> {};
 
 TEST_P(UntilExit, SumsUpTheRunAndExitsWithItsVerdict)
 {
     std::vector<std::string> argv = {VANTREL_TESTER, "--until-exit"};
     if (GetParam().pipe)
         argv.emplace_back("--pipe");
-    argv.push_back(gated_program());
+    argv.push_back(gated_lines(GetParam().figures) + "; " + GetParam().program_end);
     argv.emplace_back(SED_PLUGIN);
     WatchedRun run;
     ASSERT_EQ(start_process(Launch{.argv = argv, .errors_to_output = true}, &run), 0);
-    for (size_t figure = 1; figure <= GetParam().figures.size(); ++figure) {
-        const int wanted = static_cast<int>(figure);
-        const bool seen = wait_for_output(&run, [&](std::string_view out) {
-            return GetParam().figures_show ? count_of(out, ECHO) >= wanted
-                                           : count_of(out, NO_REPORT) >= wanted * SILENT_POLLS_PER_FIGURE;
-        });
-        ASSERT_TRUE(seen) << output_so_far(run);
-        open_gate(figure);
-    }
+    // A figure is let through once the one before has been shown, or when
+    // none is shown, once the tester has polled in vain a few times.
+    ASSERT_TRUE(pass_gates(&run, GetParam().figures.size() - 1, [](std::string_view out, int figure) {
+        return GetParam().figures_show ? count_of(out, ECHO) >= figure
+                                       : count_of(out, NO_REPORT) >= figure * SILENT_POLLS_PER_FIGURE;
+    })) << output_so_far(run);
     const ProcessRun result = finish_watched(&run);
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == GetParam().status)
         << result.status << "\n" << result.out;
