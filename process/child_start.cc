@@ -45,19 +45,21 @@ constexpr int FIRST_FREE_FD = STDERR_FILENO + 1;
     return fcntl(fd, F_DUPFD_CLOEXEC, FIRST_FREE_FD);
 }
 
-// Makes the spec's three descriptors the child's standard streams.
+// Makes the spec's three descriptors the child's standard streams. A source
+// among them is lifted first: setting one stream could overwrite it, and
+// dup2 onto itself would leave it close-on-exec.
 void set_standard_streams(const ChildSpec& spec, int report_fd)
 {
-    const std::array<int, 3> sources = {spec.input, spec.output, spec.error_output};
-    std::array<int, 3> lifted{};
-    for (size_t stream = 0; stream < sources.size(); ++stream) {
-        lifted[stream] = lift_above_streams(sources[stream]);
-        if (lifted[stream] < 0)
+    std::array<int, 3> sources = {spec.input, spec.output, spec.error_output};
+    for (int& source : sources) {
+        if (source < FIRST_FREE_FD)
+            source = lift_above_streams(source);
+        if (source < 0)
             fail_in_child(report_fd, CALL_FCNTL, errno);
     }
-    for (size_t stream = 0; stream < lifted.size(); ++stream) {
+    for (size_t stream = 0; stream < sources.size(); ++stream) {
         const int target = static_cast<int>(stream);
-        if (retry_on_eintr([&] { return dup2(lifted[stream], target); }) < 0)
+        if (retry_on_eintr([&] { return dup2(sources[stream], target); }) < 0)
             fail_in_child(report_fd, CALL_DUP2, errno);
     }
 }

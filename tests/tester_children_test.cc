@@ -107,17 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, TesterEnded, testing::ValuesIn(ENDINGS));
 
 TEST_F(ScratchDir, CtrlCStillReachesBothChildrenAndTheTesterReapsThem)
 {
-    // Each child ends on Ctrl-C in its own way: it says so in a file.
+    // Each child ends on Ctrl-C in its own way, and says so in a file; it
+    // gives its process id once its trap is set.
     const auto child = [this](const std::string& name) {
         const std::string said = (dir / (name + ".interrupted")).string();
-        return announcing(name, "bash -c 'trap \"touch " + said + "; exit 0\" INT; while :; do sleep 0.05; done'");
+        const std::string id = (dir / name).string();
+        return "trap 'touch " + said + "; exit 0' INT; echo $$ > " + id + ".tmp && mv " + id + ".tmp " + id +
+               "; while :; do sleep 0.05; done";
     };
     WatchedRun run;
     ASSERT_EQ(start_process(tester_launch(child("program"), child("plugin")), &run), 0);
-    const pid_t program = announced("program");
-    const pid_t plugin = announced("plugin");
-    // The exec'd shell sets its trap before its loop; its first sleep shows it is in the loop.
-    ASSERT_TRUE(wait_until([&] { return !children_of(program).empty() && !children_of(plugin).empty(); }));
+    ASSERT_GT(announced("program"), 0);
+    ASSERT_GT(announced("plugin"), 0);
     const ProcessRun result = stop_watched(&run);
     EXPECT_TRUE(fs::exists(dir / "program.interrupted"));
     EXPECT_TRUE(fs::exists(dir / "plugin.interrupted"));
