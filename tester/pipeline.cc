@@ -5,6 +5,7 @@
 #include "pty_pair.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,7 +103,9 @@ void report_exec_failure(const char* what, const ChildFailure& failure)
 [[nodiscard]] int start_shell(char** argv, int input, int output, int error_output, const char* what,
                               Child* child)
 {
-    const ChildSpec spec{argv, input, output, error_output, false, 0};
+    // The children stay in the tester's process group, so that Ctrl-C
+    // reaches them; a tester killed outright takes them with it.
+    const ChildSpec spec{argv, input, output, error_output, false, SIGTERM};
     ChildFailure failure;
     ProcessError error;
     if (start_child(spec, child, &failure, &error) != 0) {

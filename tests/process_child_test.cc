@@ -69,6 +69,40 @@ std::string status_field(const std::string& status, const std::string& name)
     return status.substr(start, status.find('\n', start) - start);
 }
 
+// A host started with its standard streams closed or shuffled may hand the
+// child descriptors 0 to 2 in any order; none may overwrite another.
+TEST(StartChild, StandardStreamsMayComeFromEachOther)
+{
+    std::array<int, 2> out{-1, -1};
+    ASSERT_EQ(pipe(out.data()), 0);
+    const pid_t helper = fork();
+    if (helper == 0) {
+        // The helper's fd 0 is the pipe, fd 1 /dev/null: the child gets them swapped.
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (dup2(out[1], STDIN_FILENO) < 0 || dup2(null_fd, STDOUT_FILENO) < 0)
+            _exit(2);
+        char shell[] = "/bin/sh";
+        char dash_c[] = "-c";
+        // cat shows that standard input is /dev/null: it reads nothing and says nothing.
+        char command[] = "cat; echo to-out; echo to-err >&2";
+        std::array<char*, 4> argv = {shell, dash_c, command, nullptr};
+        Child child;
+        ChildFailure failure;
+        ProcessError error;
+        if (start_child(ChildSpec{argv.data(), STDOUT_FILENO, STDIN_FILENO, STDIN_FILENO, false, 0}, &child, &failure,
+                        &error) != 0)
+            _exit(3);
+        int status = 0;
+        _exit(waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+    }
+    close(out[1]);
+    EXPECT_EQ(read_to_end(out[0]), "to-out\nto-err\n");
+    close(out[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(StartChild, ChildStartsWithNoSignalBlockedIgnoredOrCaught)
 {
     struct sigaction ignore {};

@@ -105,6 +105,23 @@ const Ending ENDINGS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TesterEnded, testing::ValuesIn(ENDINGS));
 
+// SIGKILL leaves the tester no time to end anything: the children end by
+// the death signal they were started with.
+TEST_F(ScratchDir, ChildrenEndWithATesterKilledOutright)
+{
+    WatchedRun run;
+    ASSERT_EQ(start_process(tester_launch(announcing("program", "sleep 600"), announcing("plugin", "sleep 600")), &run),
+              0);
+    const pid_t program = announced("program");
+    const pid_t plugin = announced("plugin");
+    ASSERT_GT(program, 0);
+    ASSERT_GT(plugin, 0);
+    kill(run.pid, SIGKILL);
+    EXPECT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(wait_until([&] { return !pid_alive(program) && !pid_alive(plugin); })) << "a child outlived the tester";
+    stop_watched(&run);
+}
+
 TEST_F(ScratchDir, CtrlCStillReachesBothChildrenAndTheTesterReapsThem)
 {
     // Each child ends on Ctrl-C in its own way, and says so in a file; it
