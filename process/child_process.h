@@ -12,7 +12,7 @@
 #include <span>
 
 // What to start and how.
-struct ChildSpec {
+struct ChildSetup {
     char* const* argv = nullptr;   // argv[0] is looked up on PATH (execvp)
     int input = -1;                // becomes the child's standard input
     int output = -1;               // its standard output
@@ -40,13 +40,13 @@ struct ChildFailure {
 // The status of a child that could not run its program.
 constexpr int EXEC_FAILED_STATUS = 127;
 
-// Forks and execs `spec`. Returns 0 once the child has either reached its
+// Forks and execs `setup`. Returns 0 once the child has either reached its
 // program or ended with EXEC_FAILED_STATUS, saying which in `failure`; -1 with
 // `error` filled when no child could be forked. Every other descriptor of the
 // caller stays out of the child, and no signal the caller catches, ignores
 // or blocks reaches the child's program that way (SIGPIPE and SIGINT at
 // their defaults, none blocked).
-[[nodiscard]] int start_child(const ChildSpec& spec, Child* child, ChildFailure* failure, ProcessError* error);
+[[nodiscard]] int start_child(const ChildSetup& setup, Child* child, ChildFailure* failure, ProcessError* error);
 
 // Reaps `child` if it has ended, without waiting. Returns 0 (child->reaped
 // tells whether it has ended), or -1 with `error` filled.

@@ -105,10 +105,10 @@ void report_exec_failure(const char* what, const ChildFailure& failure)
 {
     // The children stay in the tester's process group, so that Ctrl-C
     // reaches them; a tester killed outright takes them with it.
-    const ChildSpec spec{argv, input, output, error_output, false, SIGTERM};
+    const ChildSetup setup{argv, input, output, error_output, false, SIGTERM};
     ChildFailure failure;
     ProcessError error;
-    if (start_child(spec, child, &failure, &error) != 0) {
+    if (start_child(setup, child, &failure, &error) != 0) {
         print_error("Cannot fork", error.text.data());
         return -1;
     }

@@ -49,8 +49,8 @@ ChildOutput run_reading(std::vector<std::string> args, bool own_group = false)
     const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     ChildOutput result;
     ProcessError error;
-    const ChildSpec spec{argv.data(), null_input, out[1], out[1], own_group, 0};
-    EXPECT_EQ(start_child(spec, &result.child, &result.failure, &error), 0) << error.text.data();
+    const ChildSetup setup{argv.data(), null_input, out[1], out[1], own_group, 0};
+    EXPECT_EQ(start_child(setup, &result.child, &result.failure, &error), 0) << error.text.data();
     close(out[1]);
     close(null_input);
     result.out = read_to_end(out[0]);
@@ -89,7 +89,7 @@ TEST(StartChild, StandardStreamsMayComeFromEachOther)
         Child child;
         ChildFailure failure;
         ProcessError error;
-        if (start_child(ChildSpec{argv.data(), STDOUT_FILENO, STDIN_FILENO, STDIN_FILENO, false, 0}, &child, &failure,
+        if (start_child(ChildSetup{argv.data(), STDOUT_FILENO, STDIN_FILENO, STDIN_FILENO, false, 0}, &child, &failure,
                         &error) != 0)
             _exit(3);
         int status = 0;
@@ -169,7 +169,7 @@ Child start_shell(const char* command, bool own_group, int death_signal = 0)
     Child child;
     ChildFailure failure;
     ProcessError error;
-    EXPECT_EQ(start_child(ChildSpec{argv.data(), null_fd, null_fd, null_fd, own_group, death_signal}, &child,
+    EXPECT_EQ(start_child(ChildSetup{argv.data(), null_fd, null_fd, null_fd, own_group, death_signal}, &child,
                           &failure, &error),
               0)
         << error.text.data();
