@@ -43,9 +43,9 @@ constexpr int EXEC_FAILED_STATUS = 127;
 // Forks and execs `setup`. Returns 0 once the child has either reached its
 // program or ended with EXEC_FAILED_STATUS, saying which in `failure`; -1 with
 // `error` filled when no child could be forked. Every other descriptor of the
-// caller stays out of the child, and no signal the caller catches, ignores
-// or blocks reaches the child's program that way (SIGPIPE and SIGINT at
-// their defaults, none blocked).
+// caller stays out of the child; no handler of the caller's runs in it, no
+// signal is blocked, and SIGPIPE and SIGINT are at their defaults (another
+// signal the caller ignores stays ignored, as exec keeps it).
 [[nodiscard]] int start_child(const ChildSetup& setup, Child* child, ChildFailure* failure, ProcessError* error);
 
 // Reaps `child` if it has ended, without waiting. Returns 0 (child->reaped
