@@ -54,7 +54,7 @@ inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, c
     const std::vector<char> bytes(data + 1, data + size);
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
-    Reporter reporter{parser, arguments, {}};
+    Reporter reporter{parser, arguments, true, {}};
     std::array<char, REPORT_LINE_BYTES> line{};
     std::string_view record;
     for (size_t at = 0; at < output.size(); at += read_size) {
@@ -63,6 +63,7 @@ inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, c
             check_reading(parser, record, arguments);
             check_line(report_record(&reporter, record, line));
         }
+        follow_growing(&reporter, growing_record(cutter));
         check_line(report_due_figure(&reporter, line));
     }
     if (take_last_record(&cutter, &record) == 0)
