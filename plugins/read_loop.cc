@@ -26,9 +26,11 @@ constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 
 // After each wake-up the loop rests this long, so that an encoder writing
 // a byte at a time (flac writes each backspace on its own) wakes it at most
-// a hundred times a second. Its output waits meanwhile: at 200 kB/s that is
-// 2 KB, well within what a pipe or a pseudo-terminal holds.
-constexpr useconds_t REST_US = 10000;
+// forty times a second. Its output waits meanwhile: at 200 kB/s that is
+// 5 KB, well within what a pipe or a pseudo-terminal (about 20 KB) holds.
+// A report is printed only right after the input was emptied, so the rest
+// delays it a little but never makes its figure older.
+constexpr useconds_t REST_US = 25000;
 
 constexpr int64_t NS_PER_US = 1000;
 constexpr int64_t NS_PER_MS = 1000000;
