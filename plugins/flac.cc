@@ -28,7 +28,9 @@ int figure_before(std::string_view record, size_t end, int32_t* percent)
     size_t start = end;
     while (start > 0 && end - start < MOST_FIGURE_DIGITS + 1 && is_decimal_digit(record[start - 1]))
         --start;
-    if (start == end || end - start > MOST_FIGURE_DIGITS)
+    // A sign makes it a number below 0, which flac never prints as a figure.
+    const bool signed_number = start > 0 && record[start - 1] == '-';
+    if (start == end || end - start > MOST_FIGURE_DIGITS || signed_number)
         return -1;
     return read_decimal(record.substr(start, end - start), percent);
 }
