@@ -25,12 +25,13 @@ constexpr size_t READ_BYTES = 16384;
 constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 
 // After each wake-up the loop rests this long, so that an encoder writing
-// a byte at a time (flac writes each backspace on its own) wakes it at most
-// forty times a second. Its output waits meanwhile: at 200 kB/s that is
-// 5 KB, well within what a pipe or a pseudo-terminal (about 20 KB) holds.
-// A report is printed only right after the input was emptied, so the rest
+// a byte at a time (flac writes each backspace on its own, TooLAME each
+// counter) wakes it at most twenty times a second: each wake-up costs about
+// as much CPU as the reading. The output waits meanwhile: at 200 kB/s that
+// is 10 KB, within what a pipe or a pseudo-terminal (about 20 KB) holds. A
+// report is printed only right after the input was emptied, so the rest
 // delays it a little but never makes its figure older.
-constexpr useconds_t REST_US = 25000;
+constexpr useconds_t REST_US = 50000;
 
 constexpr int64_t NS_PER_US = 1000;
 constexpr int64_t NS_PER_MS = 1000000;
