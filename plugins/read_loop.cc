@@ -90,7 +90,8 @@ int wait_for_input(int fd, int timeout_ms)
 {
     if (!loop->reporting)
         return 0;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    // Scratch written before it is read: not cleared, as this runs for every record.
+    std::array<char, REPORT_LINE_BYTES> line;
     return print_line(report_record(&loop->reporter, record, line));
 }
 
@@ -107,7 +108,7 @@ int wait_for_input(int fd, int timeout_ms)
 // Reads what is waiting on `fd`, a bounded amount, and takes its records.
 InputState take_waiting_input(int fd, LoopState* loop)
 {
-    std::array<char, READ_BYTES> buffer{};
+    std::array<char, READ_BYTES> buffer; // filled by read() before any use
     size_t taken = 0;
     do {
         const ssize_t got = read(fd, buffer.data(), buffer.size());
