@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "message_line.h"
+#include "text_view.h"
 
 #include <cstddef>
 
@@ -23,7 +24,7 @@ std::string_view trimmed(std::string_view record)
     size_t end = record.size();
     while (end > first && is_blank(record[end - 1]))
         --end;
-    return record.substr(first, end - first);
+    return view_of(record, first, end - first);
 }
 
 } // namespace
@@ -38,7 +39,7 @@ int message_line(std::string_view record, std::string_view word, std::string_vie
         return -1;
     const size_t name_end = text.find(NAME_END);
     const bool after_name = name_end != std::string_view::npos &&
-                            text.substr(name_end + NAME_END.size()).starts_with(word);
+                            view_of(text, name_end + NAME_END.size()).starts_with(word);
     if (!text.starts_with(word) && !after_name)
         return -1;
     *message = text;

@@ -2,6 +2,7 @@
 #include "musepack.h"
 
 #include "message_line.h"
+#include "text_view.h"
 
 #include <cstddef>
 
@@ -65,7 +66,7 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
         return -1;
     const size_t end = gap + 1;
     const size_t start = number_start(record, end);
-    return start < end ? read_number(record.substr(start, end - start), percent) : -1;
+    return start < end ? read_number(view_of(record, start, end - start), percent) : -1;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "decimal.h"
 #include "message_line.h"
+#include "text_view.h"
 
 #include <array>
 #include <cstddef>
@@ -35,7 +36,7 @@ int counter_ending_at(std::string_view record, size_t end, int32_t* count)
         --at;
     if (digits == end || at == 0 || record[at - 1] != COUNTER_START)
         return -1;
-    return read_decimal(record.substr(digits, end - digits), count);
+    return read_decimal(view_of(record, digits, end - digits), count);
 }
 
 // The last complete counter in `record`. Searched forwards, as a forward
