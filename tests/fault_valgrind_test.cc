@@ -47,11 +47,10 @@ void PrintTo(const Program& p, std::ostream* out)
     *out << p.name;
 }
 
-// A recorded run, then noise, then the end of input; then the file named by
-// FED_MARKER appears, once all of it is in the pipe.
+// A recorded run, then noise, then the end of input.
 std::string recorded_then_noise(const char* name)
 {
-    return "cat " + recording(name) + "; head -c 100000 /dev/urandom; : > \"$FED_MARKER\"";
+    return "cat " + recording(name) + "; head -c 100000 /dev/urandom";
 }
 
 const Program PROGRAMS[] = {
@@ -77,16 +76,6 @@ bool tester_heard_everything(const WatchedRun& run)
            count_of(std::string_view(errors).substr(last_echo), silent) >= 2;
 }
 
-// All the input has been fed and read, and the plugin has read again since:
-// it has met the end of its input.
-bool plugin_read_to_the_end(const WatchedRun& run, const std::string& fed_marker)
-{
-    if (!wait_for_file(fed_marker) || !wait_until([&run] { return bytes_waiting(run.pid, 0) == 0; }))
-        return false;
-    const long reads = proc_number(run.pid, "io", "syscr");
-    return wait_until([&run, reads] { return proc_number(run.pid, "io", "syscr") > reads + 1; });
-}
-
 class Memcheck : public testing::TestWithParam<Program> {};
 
 TEST_P(Memcheck, FindsNoErrorAndNoLeak)
@@ -99,26 +88,28 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
         GTEST_SKIP() << "scriptreplay is not installed";
     const auto stem = std::filesystem::temp_directory_path() / ("vantrel-memcheck-" + std::to_string(getpid()));
     const std::string log = stem.string() + ".log";
-    const std::string fed = stem.string() + ".fed";
     const std::string command =
         "exec valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible "
         "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log) + " " + GetParam().arguments;
     WatchedRun run;
-    ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input, .environment = {"FED_MARKER=" + fed}},
-                            &run),
-              0);
-    // Several attempts and polls, up to the end of input.
-    const bool seen_through = GetParam().input.empty()
-                                  ? wait_until([&run] { return tester_heard_everything(run); })
-                                  : plugin_read_to_the_end(run, fed);
+    ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input}, &run), 0);
+    // The tester runs until it is interrupted; a plugin ends by itself at
+    // the end of its input.
+    const bool is_plugin = !GetParam().input.empty();
+    const bool seen_through =
+        is_plugin ? wait_for_end(&run) : wait_until([&run] { return tester_heard_everything(run); });
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
-    std::filesystem::remove(fed);
 
     EXPECT_TRUE(seen_through) << result.out << result.err;
-    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
-        << "the program ended before the interrupt: " << result.status << "\n" << report;
+    if (is_plugin) {
+        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+            << "the plugin did not end with status 0: " << result.status << "\n" << report;
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
+            << "the tester ended before the interrupt: " << result.status << "\n" << report;
+    }
     EXPECT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "valgrind did not see the end:\n" << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
 }
