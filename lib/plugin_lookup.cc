@@ -68,14 +68,32 @@ constexpr std::string_view TABLE_INSTALLED = VANTREL_TABLE_INSTALLED;
     return static_cast<ssize_t>(taken);
 }
 
+// The path of the file that holds this code: the shared library, or the
+// program that linked the static one.
+[[nodiscard]] int code_path(std::array<char, PATH_MAX>* path)
+{
+#if VANTREL_IN_SHARED_LIBRARY
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&vantrel_plugin_table_path), &info) == 0 ||
+        info.dli_fname == nullptr || std::strlen(info.dli_fname) >= path->size())
+        return -1;
+    std::strcpy(path->data(), info.dli_fname);
+#else
+    const ssize_t length = readlink("/proc/self/exe", path->data(), path->size() - 1);
+    if (length < 0)
+        return -1;
+    (*path)[static_cast<size_t>(length)] = '\0';
+#endif
+    return 0;
+}
+
 } // namespace
 
 extern "C" int vantrel_plugin_table_path(char* path, size_t size)
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&vantrel_plugin_table_path), &info) != 0 &&
-        info.dli_fname != nullptr && info.dli_fname[0] == '/') {
-        const std::string_view object(info.dli_fname);
+    std::array<char, PATH_MAX> code{};
+    if (code_path(&code) == 0 && code[0] == '/') {
+        const std::string_view object(code.data());
         const std::string_view folder = object.substr(0, object.rfind('/') + 1);
         if (copy_path(folder, TABLE_FROM_HERE, path, size) != 0)
             return -1;
