@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// Starting, ending and reaping child processes. Each child gets exactly the
+// three standard streams it is given, a clean signal state, and optionally a
+// process group of its own and a signal for the death of its parent.
+// Nothing here keeps state of its own, so many threads may run children at once.
+#pragma once
+
+#include "process_error.h"
+
+#include <sys/types.h>
+
+#include <span>
+
+// What to start and how.
+struct ChildSpec {
+    char* const* argv = nullptr;   // argv[0] is looked up on PATH (execvp)
+    int input = -1;                // becomes the child's standard input
+    int output = -1;               // its standard output
+    int error_output = -1;         // its standard error
+    bool own_process_group = false; // lead a new group, so that one kill reaches all it starts
+    int death_signal = 0;          // sent to the child when the thread that started it ends; 0 for none
+};
+
+// A started child, as the parent follows it.
+struct Child {
+    pid_t pid = -1;
+    bool leads_group = false;
+    bool reaped = false;
+    int status = 0; // as waitpid gave it, once reaped
+};
+
+// Why a child that was forked did not reach its program: the step that
+// failed ("execvp", "dup2", ...) and the system's error number. `call` is
+// nullptr when the exec succeeded.
+struct ChildFailure {
+    const char* call = nullptr;
+    int errnum = 0;
+};
+
+// The status of a child that could not run its program.
+constexpr int EXEC_FAILED_STATUS = 127;
+
+// Forks and execs `spec`. Returns 0 once the child has either reached its
+// program or ended with EXEC_FAILED_STATUS, saying which in `failure`; -1 with
+// `error` filled when no child could be forked. Every other descriptor of the
+// caller stays out of the child, and no signal the caller catches, ignores
+// or blocks reaches the child's program that way (SIGPIPE and SIGINT at
+// their defaults, none blocked).
+[[nodiscard]] int start_child(const ChildSpec& spec, Child* child, ChildFailure* failure, ProcessError* error);
+
+// Reaps `child` if it has ended, without waiting. Returns 0 (child->reaped
+// tells whether it has ended), or -1 with `error` filled.
+[[nodiscard]] int reap_if_exited(Child* child, ProcessError* error);
+
+// How long end_children lets a child that got SIGTERM end by itself.
+constexpr int END_GRACE_MS = 500;
+
+// Ends every child not yet reaped: SIGTERM to it (to its group when it leads
+// one), SIGKILL once END_GRACE_MS have passed, and reaps each. Returns 0, or
+// -1 with `error` filled when one could not be reaped.
+[[nodiscard]] int end_children(std::span<Child> children, ProcessError* error);
