@@ -50,16 +50,22 @@ int read_plugin_row(std::string_view line, std::string_view encoder, vantrel_plu
         interval.find_first_not_of("0123456789.") != std::string_view::npos)
         return -1;
     vantrel_plugin row{};
-    row.interval = seconds;
-    size_t used = 0;
-    for (std::string_view word = next_word(&line); !word.empty(); word = next_word(&line)) {
-        if (add_word(&row, &used, word) != 0)
-            return -1;
-    }
-    if (row.word_count == 0)
+    if (split_plugin_words(line, &row) != 0)
         return -1;
+    row.interval = seconds;
     *plugin = row;
     return 1;
+}
+
+int split_plugin_words(std::string_view text, vantrel_plugin* plugin)
+{
+    *plugin = vantrel_plugin{};
+    size_t used = 0;
+    for (std::string_view word = next_word(&text); !word.empty(); word = next_word(&text)) {
+        if (add_word(plugin, &used, word) != 0)
+            return -1;
+    }
+    return plugin->word_count > 0 ? 0 : -1;
 }
 
 int find_plugin_row(std::string_view table, std::string_view encoder, vantrel_plugin* plugin)
