@@ -135,7 +135,9 @@ struct vantrel_outcome {
     int cancelled;     /* 1 when vantrel_run_cancel ended it */
     int exit_status;   /* the encoder's exit status, -1 when a signal ended it */
     int signal;        /* the signal that ended the encoder, or 0 */
-    int plugin_failed; /* 1 when the plugin ended other than with status 0 */
+    int plugin_failed; /* 1 when the plugin ended by itself, not with status 0 */
+    int plugin_stopped; /* 1 when the library ended the plugin: it outlived
+                           its grace after its input, or the run was cancelled */
     struct vantrel_report last; /* the last valid report; kind
                                    VANTREL_REJECTED when none came */
 };

@@ -110,6 +110,7 @@ extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* out
     const int plugin_status = run->plugin.status;
     outcome->plugin_failed = run->plugin.reaped && !ended_by_library &&
                              !(WIFEXITED(plugin_status) && WEXITSTATUS(plugin_status) == 0);
+    outcome->plugin_stopped = ended_by_library ? 1 : 0;
     outcome->last = run->last;
     copy_text(run->last.kind == VANTREL_REJECTED ? "" : run->last_message.data(), message, message_size);
 }
