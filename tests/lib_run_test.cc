@@ -185,7 +185,7 @@ TEST_F(Runs, CancelMidRunLeavesNoProcess)
 {
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
-    const std::string in = make_wav(folder, 1200);
+    const std::string in = make_wav(folder, 600);
     ASSERT_FALSE(in.empty());
     vantrel_run* run = start(Argv({"flac", "-8", "-f", "-o", folder.file("out.flac"), in}), table_plugin("flac"));
     ASSERT_NE(run, nullptr);
