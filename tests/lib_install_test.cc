@@ -44,7 +44,10 @@ protected:
     {
         const std::string host = std::string(VANTREL_SOURCE_DIR) + "/examples/host.c";
         const fs::path pc_dir = fs::path(prefix) / VANTREL_LIBDIR / "pkgconfig";
-        shell("cc -std=c99 -Wall -Werror -o host-pc " + host + " $(PKG_CONFIG_PATH=" + pc_dir.string() +
+        // A sanitized build installs sanitized libraries, which a host must
+        // link with the sanitizers' runtimes.
+        const std::string flags = VANTREL_HOST_FLAGS;
+        shell("cc -std=c99 -Wall -Werror " + flags + " -o host-pc " + host + " $(PKG_CONFIG_PATH=" + pc_dir.string() +
               " pkg-config --cflags --libs vantrel)");
         std::ofstream(scratch / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.16)\n"
                                                      "project(host C)\n"
@@ -57,7 +60,8 @@ protected:
                                                   << host
                                                   << ")\n"
                                                      "target_link_libraries(host-static PRIVATE Vantrel::vantrel_static)\n";
-        shell("cmake -S . -B b -DCMAKE_PREFIX_PATH=" + prefix.string() + " >/dev/null && cmake --build b >/dev/null");
+        shell("cmake -S . -B b -DCMAKE_PREFIX_PATH=" + prefix.string() + " '-DCMAKE_C_FLAGS=" + flags +
+              "' >/dev/null && cmake --build b >/dev/null");
         // A host that links the static library finds the table from its own
         // place, as the kit's programs do.
         fs::copy_file(scratch / "b/host-static", prefix / "bin/host-static");
