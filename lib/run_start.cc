@@ -78,10 +78,10 @@ void close_child_ends(ChildEnds* ends)
 // Starts one child; -1 with errno set also when it could not run its program.
 [[nodiscard]] int start(const char* const* argv, int input, int output, int error_output, Child* child)
 {
-    const ChildSpec spec{const_cast<char* const*>(argv), input, output, error_output, true, DEATH_SIGNAL};
+    const ChildSetup setup{const_cast<char* const*>(argv), input, output, error_output, true, DEATH_SIGNAL};
     ChildFailure failure;
     ProcessError error;
-    if (start_child(spec, child, &failure, &error) != 0)
+    if (start_child(setup, child, &failure, &error) != 0)
         return -1;
     if (failure.call == nullptr)
         return 0;

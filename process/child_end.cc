@@ -88,14 +88,22 @@ int reap_if_exited(Child* child, ProcessError* error)
     return 0;
 }
 
-int end_children(std::span<Child> children, ProcessError* error)
+int reap_within(std::span<Child> children, int milliseconds, ProcessError* error)
 {
-    int result = signal_all(children, SIGTERM, error);
-    const long long deadline = now_ms() + END_GRACE_MS;
+    int result = 0;
+    const long long deadline = now_ms() + milliseconds;
     while (!all_reaped(children, error, &result) && now_ms() < deadline) {
         const timespec step{0, END_CHECK_NS};
         nanosleep(&step, nullptr);
     }
+    return result;
+}
+
+int end_children(std::span<Child> children, ProcessError* error)
+{
+    int result = signal_all(children, SIGTERM, error);
+    if (reap_within(children, END_GRACE_MS, error) != 0)
+        result = -1;
     if (signal_all(children, SIGKILL, error) != 0)
         result = -1;
     for (Child& child : children) {

@@ -12,7 +12,7 @@
 #include <span>
 
 // What to start and how.
-struct ChildSpec {
+struct ChildSetup {
     char* const* argv = nullptr;   // argv[0] is looked up on PATH (execvp)
     int input = -1;                // becomes the child's standard input
     int output = -1;               // its standard output
@@ -40,17 +40,21 @@ struct ChildFailure {
 // The status of a child that could not run its program.
 constexpr int EXEC_FAILED_STATUS = 127;
 
-// Forks and execs `spec`. Returns 0 once the child has either reached its
+// Forks and execs `setup`. Returns 0 once the child has either reached its
 // program or ended with EXEC_FAILED_STATUS, saying which in `failure`; -1 with
 // `error` filled when no child could be forked. Every other descriptor of the
-// caller stays out of the child, and no signal the caller catches, ignores
-// or blocks reaches the child's program that way (SIGPIPE and SIGINT at
-// their defaults, none blocked).
-[[nodiscard]] int start_child(const ChildSpec& spec, Child* child, ChildFailure* failure, ProcessError* error);
+// caller stays out of the child; no handler of the caller's runs in it, no
+// signal is blocked, and SIGPIPE and SIGINT are at their defaults (another
+// signal the caller ignores stays ignored, as exec keeps it).
+[[nodiscard]] int start_child(const ChildSetup& setup, Child* child, ChildFailure* failure, ProcessError* error);
 
 // Reaps `child` if it has ended, without waiting. Returns 0 (child->reaped
 // tells whether it has ended), or -1 with `error` filled.
 [[nodiscard]] int reap_if_exited(Child* child, ProcessError* error);
+
+// Reaps the children as they end, for up to `milliseconds`. Returns 0
+// (each child's `reaped` tells), or -1 with `error` filled.
+[[nodiscard]] int reap_within(std::span<Child> children, int milliseconds, ProcessError* error);
 
 // How long end_children lets a child that got SIGTERM end by itself.
 constexpr int END_GRACE_MS = 500;

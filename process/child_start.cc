@@ -45,19 +45,21 @@ constexpr int FIRST_FREE_FD = STDERR_FILENO + 1;
     return fcntl(fd, F_DUPFD_CLOEXEC, FIRST_FREE_FD);
 }
 
-// Makes the spec's three descriptors the child's standard streams.
-void set_standard_streams(const ChildSpec& spec, int report_fd)
+// Makes the setup's three descriptors the child's standard streams. A source
+// among them is lifted first: setting one stream could overwrite it, and
+// dup2 onto itself would leave it close-on-exec.
+void set_standard_streams(const ChildSetup& setup, int report_fd)
 {
-    const std::array<int, 3> sources = {spec.input, spec.output, spec.error_output};
-    std::array<int, 3> lifted{};
-    for (size_t stream = 0; stream < sources.size(); ++stream) {
-        lifted[stream] = lift_above_streams(sources[stream]);
-        if (lifted[stream] < 0)
+    std::array<int, 3> sources = {setup.input, setup.output, setup.error_output};
+    for (int& source : sources) {
+        if (source < FIRST_FREE_FD)
+            source = lift_above_streams(source);
+        if (source < 0)
             fail_in_child(report_fd, CALL_FCNTL, errno);
     }
-    for (size_t stream = 0; stream < lifted.size(); ++stream) {
+    for (size_t stream = 0; stream < sources.size(); ++stream) {
         const int target = static_cast<int>(stream);
-        if (retry_on_eintr([&] { return dup2(lifted[stream], target); }) < 0)
+        if (retry_on_eintr([&] { return dup2(sources[stream], target); }) < 0)
             fail_in_child(report_fd, CALL_DUP2, errno);
     }
 }
@@ -104,7 +106,7 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
         fail_in_child(report_fd, CALL_PRCTL, ESRCH);
 }
 
-[[noreturn]] void run_child(const ChildSpec& spec, pid_t parent, int report_fd)
+[[noreturn]] void run_child(const ChildSetup& setup, pid_t parent, int report_fd)
 {
     // A report pipe among the standard streams would be closed by them.
     if (report_fd < FIRST_FREE_FD) {
@@ -113,18 +115,18 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
             fail_in_child(report_fd, CALL_FCNTL, errno);
         report_fd = lifted;
     }
-    set_standard_streams(spec, report_fd);
+    set_standard_streams(setup, report_fd);
     close_other_descriptors(report_fd);
     reset_signal_dispositions();
-    if (spec.own_process_group && setpgid(0, 0) != 0)
+    if (setup.own_process_group && setpgid(0, 0) != 0)
         fail_in_child(report_fd, CALL_SETPGID, errno);
-    if (spec.death_signal != 0)
-        follow_parent(spec.death_signal, parent, report_fd);
+    if (setup.death_signal != 0)
+        follow_parent(setup.death_signal, parent, report_fd);
     sigset_t none;
     sigemptyset(&none);
     if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
         fail_in_child(report_fd, CALL_SIGPROCMASK, errno);
-    execvp(spec.argv[0], spec.argv);
+    execvp(setup.argv[0], setup.argv);
     fail_in_child(report_fd, CALL_EXECVP, errno);
 }
 
@@ -149,7 +151,7 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
 
 // Forks with every signal blocked, so that no handler of the parent's runs in
 // the child before it has reset them; the parent's mask is restored at once.
-[[nodiscard]] pid_t fork_blocked(const ChildSpec& spec, int report_fd, ProcessError* error)
+[[nodiscard]] pid_t fork_blocked(const ChildSetup& setup, int report_fd, ProcessError* error)
 {
     sigset_t all;
     sigset_t saved;
@@ -162,7 +164,7 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        run_child(spec, parent, report_fd);
+        run_child(setup, parent, report_fd);
     const int fork_errno = errno;
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     if (pid < 0)
@@ -172,20 +174,20 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
 
 } // namespace
 
-int start_child(const ChildSpec& spec, Child* child, ChildFailure* failure, ProcessError* error)
+int start_child(const ChildSetup& setup, Child* child, ChildFailure* failure, ProcessError* error)
 {
     std::array<int, 2> report{-1, -1};
     if (pipe2(report.data(), O_CLOEXEC) != 0) {
         set_process_error(error, "pipe2", errno);
         return -1;
     }
-    const pid_t pid = fork_blocked(spec, report[1], error);
+    const pid_t pid = fork_blocked(setup, report[1], error);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
         return -1;
     }
-    *child = Child{pid, spec.own_process_group, false, 0};
+    *child = Child{pid, setup.own_process_group, false, 0};
     const int result = read_child_report(report[0], failure, error);
     close(report[0]);
     if (result != 0) {

@@ -1,68 +1,111 @@
 // SPDX-License-Identifier: MIT
 #include "driver.h"
 
+#include "eintr.h"
 #include "report_line.h"
+#include "run_summary.h"
+#include "stop_signals.h"
+#include "visible_text.h"
 
-#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr useconds_t POLL_INTERVAL_US = 475000;
-constexpr size_t LINE_BYTES = 1024; // a line of at most 1023 characters and its NUL
-constexpr size_t MESSAGE_BYTES = 1024;
+constexpr long POLL_INTERVAL_MS = 475;
+constexpr size_t MESSAGE_BYTES = LINE_LIMIT + 3; // any message a line can carry, and its NUL
+constexpr size_t READ_CHUNK = 4096;
+// A plugin that floods its output still gets polled on time: a poll stops
+// reading here and the next one goes on where it stopped.
+constexpr size_t POLL_READ_LIMIT = 1 << 20;
+// Under --until-exit, how long the run waits for the second child once the
+// first has ended (the plugin only once its output is used up).
+constexpr long long UNTIL_EXIT_GRACE_MS = 5000;
+constexpr int UNCLEAN_RUN_STATUS = 2;
 
-[[nodiscard]] int bytes_waiting(int fd)
+[[nodiscard]] long long now_ms()
 {
-    int waiting = 0;
-    return ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-// Reads until `line` holds a newline or is full. Stores how many bytes came
-// in behind the first line, which the poll drops. Returns -1 when no byte
-// could be read at all.
-[[nodiscard]] int read_line(int fd, std::span<char> line, int* dropped)
+// Reads what is waiting; the end of the plugin's output (EIO on a terminal
+// whose other end has closed, 0 on a pipe) completes its last line.
+void read_waiting(ReportStream* stream, PollTake* take, PollFacts* facts)
 {
-    const size_t capacity = line.size() - 1;
-    size_t taken = 0;
-    while (taken < capacity && std::memchr(line.data(), '\n', taken) == nullptr) {
-        const ssize_t got = read(fd, line.data() + taken, capacity - taken);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        taken += static_cast<size_t>(got);
+    std::array<char, READ_CHUNK> chunk{};
+    for (size_t total = 0; total < POLL_READ_LIMIT && !stream->ended;) {
+        const ssize_t got = retry_on_eintr([&] { return read(stream->fd, chunk.data(), chunk.size()); });
+        if (got > 0) {
+            take_bytes(&stream->reader, std::string_view(chunk.data(), static_cast<size_t>(got)), take);
+            total += static_cast<size_t>(got);
+            facts->found_output = true;
+        } else if (got == 0 || errno == EIO) {
+            stream->ended = true;
+            take_last_line(&stream->reader, take);
+        } else {
+            if (errno != EAGAIN)
+                facts->read_errno = errno;
+            return;
+        }
     }
-    if (taken == 0)
-        return -1;
-    const auto* newline = static_cast<const char*>(std::memchr(line.data(), '\n', taken));
-    const size_t length = newline != nullptr ? static_cast<size_t>(newline - line.data()) + 1 : taken;
-    line[length] = '\0';
-    *dropped = static_cast<int>(taken - length);
-    return 0;
+}
+
+// The line as read, control characters made visible; its own ending stays
+// as it came, and a line that had none gets a newline.
+void echo_line(const PollTake& take)
+{
+    std::string_view line(take.line.data(), take.length);
+    std::string_view ending = "\n";
+    if (line.ends_with("\r\n"))
+        ending = "\r\n";
+    else if (!line.ends_with("\n"))
+        ending = "";
+    line.remove_suffix(ending.size());
+    std::fputs("*** Output read from plugin : ", stderr);
+    print_visible(line, stderr);
+    if (ending.empty())
+        std::fputc('\n', stderr);
+    else
+        std::fwrite(ending.data(), 1, ending.size(), stderr);
+}
+
+void print_dropped(long dropped)
+{
+    if (dropped > 0)
+        std::fprintf(stderr, "*** %ld further bytes from plugin dropped\n", dropped);
 }
 
 } // namespace
 
-int poll_report(int report_fd, double* progress, std::span<char> message)
+int poll_report(ReportStream* stream, double* progress, std::span<char> message, PollFacts* facts)
 {
-    if (bytes_waiting(report_fd) <= 0) {
-        std::fputs("*** No report available from plugin. Ctrl-C to stop\n", stderr);
-        return PLUGIN_MSG_PARSE_ERR;
+    PollTake take;
+    read_waiting(stream, &take, facts);
+    facts->dropped = take.dropped;
+    const bool show_unfinished = finish_poll(&stream->reader, take);
+    if (take.have_line) {
+        echo_line(take);
+        print_dropped(take.dropped);
+        facts->line_read = true;
+        return parse_report(take.line.data(), progress, message);
     }
-    std::array<char, LINE_BYTES> line{};
-    int dropped = 0;
-    if (read_line(report_fd, line, &dropped) != 0)
-        return PLUGIN_MSG_PARSE_ERR;
-    std::fprintf(stderr, "*** Output read from plugin : %s", line.data());
-    if (dropped > 0)
-        std::fprintf(stderr, "*** %d further bytes from plugin dropped\n", dropped);
-    return parse_report(line.data(), progress, message);
+    if (show_unfinished) {
+        std::fputs("*** Output read from plugin, no newline yet : ", stderr);
+        print_visible(unfinished_line(stream->reader), stderr);
+        std::fputc('\n', stderr);
+    } else {
+        std::fputs("*** No report available from plugin. Ctrl-C to stop\n", stderr);
+    }
+    print_dropped(take.dropped);
+    return PLUGIN_MSG_PARSE_ERR;
 }
 
 void print_report(int result, double progress, const char* message)
@@ -70,31 +113,148 @@ void print_report(int result, double progress, const char* message)
     switch (result) {
     case PLUGIN_MSG_PARSE_ERR:
         std::fputs("*** PLUGIN_MSG_PARSE_ERR returned\n", stderr);
-        break;
+        return;
     case PLUGIN_MSG_WARNING:
-        std::printf("Report type : warning,\nMsg : %s\n", message);
+        std::fputs("Report type : warning,\nMsg : ", stdout);
         break;
     case PLUGIN_MSG_ERROR:
-        std::printf("Report type : error,\nMsg : %s\n", message);
+        std::fputs("Report type : error,\nMsg : ", stdout);
         break;
     case PLUGIN_MSG_PROGRESS:
-        std::printf("Report type : progress, Progress : %f,\nMsg : %s\n", progress, message);
+        std::printf("Report type : progress, Progress : %f,\nMsg : ", progress);
         break;
     default:
-        break;
+        return;
+    }
+    print_visible(message, stdout);
+    std::putchar('\n');
+}
+
+namespace {
+
+// Everything the poll loop keeps for the run.
+struct TesterRun {
+    Pipeline* pipeline = nullptr;
+    ReportStream stream;
+    RunTally tally;
+    double progress = -1.0;
+    std::array<char, MESSAGE_BYTES> message{};
+    long long first_end_ms = -1; // when the first child was seen ended, under --until-exit
+    bool ended_by_tester = false;
+};
+
+// Runs `step` on both children as one span, keeping what it learns of them.
+template <typename Step>
+void on_both(Pipeline* pipeline, Step step)
+{
+    std::array<Child, 2> both = {pipeline->program, pipeline->plugin};
+    step(std::span<Child>(both));
+    pipeline->program = both[0];
+    pipeline->plugin = both[1];
+}
+
+// Ends and reaps both children, saying so if that fails.
+void end_both(Pipeline* pipeline)
+{
+    on_both(pipeline, [](std::span<Child> both) {
+        ProcessError error;
+        if (end_children(both, &error) != 0)
+            print_error("Cannot end the children", error.text.data());
+    });
+}
+
+// A failure of the tester's own: its children go with it.
+[[noreturn]] void fail_run(Pipeline* pipeline, const char* text, const char* reason)
+{
+    print_error(text, reason);
+    end_both(pipeline);
+    std::exit(EXIT_FAILURE);
+}
+
+[[noreturn]] void stop_by_signal(Pipeline* pipeline, int signal_number)
+{
+    std::fflush(stdout);
+    // Ctrl-C reaches the children too, and they may have their own way of
+    // ending on it: a while for that before SIGTERM.
+    if (signal_number == SIGINT) {
+        on_both(pipeline, [](std::span<Child> both) {
+            ProcessError error;
+            if (reap_within(both, END_GRACE_MS, &error) != 0)
+                print_error("Cannot reap the children", error.text.data());
+        });
+    }
+    end_both(pipeline);
+    end_by_signal(signal_number);
+}
+
+void reap_exited(Pipeline* pipeline)
+{
+    ProcessError error;
+    for (Child* child : {&pipeline->program, &pipeline->plugin}) {
+        if (reap_if_exited(child, &error) != 0)
+            fail_run(pipeline, "Cannot reap a child", error.text.data());
     }
 }
 
-void run_poll_loop(int report_fd)
+// One poll: the blank line, the line taken and its report, the tally.
+void poll_once(TesterRun* run)
 {
-    double progress = -1.0;
-    std::array<char, MESSAGE_BYTES> message{};
-    for (;;) {
-        usleep(POLL_INTERVAL_US);
-        std::putchar('\n');
-        const int result = poll_report(report_fd, &progress, message);
-        print_report(result, progress, message.data());
-        // A tester writing to a file or a pipe loses nothing when interrupted.
-        std::fflush(stdout);
+    const bool program_running = !run->pipeline->program.reaped;
+    std::putchar('\n');
+    PollFacts facts;
+    const int result = poll_report(&run->stream, &run->progress, run->message, &facts);
+    if (facts.read_errno != 0) {
+        std::array<char, 128> reason{};
+        fail_run(run->pipeline, "Cannot read the plugin's output",
+                 strerror_r(facts.read_errno, reason.data(), reason.size()));
     }
+    print_report(result, run->progress, run->message.data());
+    const double previous = run->tally.last_progress;
+    if (facts.line_read && count_report(&run->tally, result, run->progress))
+        std::fprintf(stderr, "*** Progress went backwards : %f after %f\n", run->progress, previous);
+    run->tally.dropped += facts.dropped;
+    run->tally.polls_while_program_ran += program_running ? 1 : 0;
+    run->tally.outputs_while_program_ran += program_running && facts.found_output ? 1 : 0;
+    // A tester writing to a file or a pipe loses nothing when it is ended.
+    std::fflush(stdout);
+}
+
+// Under --until-exit: over once both children have ended and the plugin's
+// output is used up, or once the grace after the first end has passed.
+[[nodiscard]] bool run_is_over(TesterRun* run)
+{
+    const bool program_done = run->pipeline->program.reaped;
+    const bool plugin_done = run->pipeline->plugin.reaped && run->stream.ended;
+    if (program_done && plugin_done)
+        return true;
+    if (!program_done && !plugin_done)
+        return false;
+    if (run->first_end_ms < 0)
+        run->first_end_ms = now_ms();
+    if (now_ms() - run->first_end_ms < UNTIL_EXIT_GRACE_MS)
+        return false;
+    end_both(run->pipeline);
+    run->ended_by_tester = true;
+    return true;
+}
+
+} // namespace
+
+int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mask)
+{
+    TesterRun run;
+    run.pipeline = pipeline;
+    run.stream.fd = pipeline->report_fd;
+    for (;;) {
+        const int signal_number = sleep_unless_stopped(POLL_INTERVAL_MS, sleep_mask);
+        if (signal_number != 0)
+            stop_by_signal(pipeline, signal_number);
+        reap_exited(pipeline);
+        poll_once(&run);
+        if (until_exit && run_is_over(&run))
+            break;
+    }
+    const RunEnd end{pipeline->program, pipeline->plugin, run.ended_by_tester};
+    print_summary(run.tally, end, stdout);
+    return run_was_clean(run.tally, end) ? EXIT_SUCCESS : UNCLEAN_RUN_STATUS;
 }

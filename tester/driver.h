@@ -1,19 +1,43 @@
 // SPDX-License-Identifier: MIT
 // The tester's poll loop: every 0.475 s one line of plugin output, echoed,
-// decoded and shown.
+// decoded and shown, while the tester keeps its children reaped.
 #pragma once
+
+#include "line_reader.h"
+#include "pipeline.h"
+
+#include <signal.h>
 
 #include <span>
 
-// Takes one line from `report_fd` if any output is waiting, echoes it on
-// standard error and returns what parse_report makes of it, filling
-// `progress` and `message`. Returns PLUGIN_MSG_PARSE_ERR, leaving both alone,
-// when nothing is waiting or no line can be read. Never blocks on an empty
-// descriptor; waits for the rest of a line that has begun.
-[[nodiscard]] int poll_report(int report_fd, double* progress, std::span<char> message);
+// The plugin's output as the polls take it.
+struct ReportStream {
+    int fd = -1; // non-blocking
+    LineReader reader;
+    bool ended = false; // the plugin's end has closed and everything was read
+};
+
+// What a poll found besides the report it decoded.
+struct PollFacts {
+    bool line_read = false;    // a line was read and decoded
+    bool found_output = false; // some plugin output came in
+    long dropped = 0;          // bytes dropped
+    int read_errno = 0;        // why the output could not be read, or 0
+};
+
+// Takes what is waiting on `stream` without blocking. When a line is
+// complete (or cut, or the output has ended), echoes it on standard error
+// and returns what parse_report makes of it, filling `progress` and
+// `message`. Otherwise returns PLUGIN_MSG_PARSE_ERR and leaves both alone,
+// after the no-report message or the echo of a line that has waited a whole
+// poll for its newline.
+[[nodiscard]] int poll_report(ReportStream* stream, double* progress, std::span<char> message, PollFacts* facts);
 
 // Prints the decoded report for a result of poll_report.
 void print_report(int result, double progress, const char* message);
 
-// Polls `report_fd` for ever.
-[[noreturn]] void run_poll_loop(int report_fd);
+// Polls until a stop signal comes, after which it ends and reaps both
+// children and ends the tester by that signal. With `until_exit` it ends
+// once the run is over, prints the summary and returns the exit status:
+// 0 for a clean run, 2 otherwise.
+[[nodiscard]] int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mask);

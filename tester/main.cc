@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Vantrel_plugin_tester "program command with args" "plugin command"
+// Vantrel_plugin_tester [--pipe] [--until-exit] "program command with args" "plugin command"
 //
 // Runs the program with its output flowing into the plugin and shows, every
 // 0.475 s, one line of the plugin's output and the report it decodes to.
-// Runs until interrupted with Ctrl-C.
+// Runs until it is ended (Ctrl-C, say), or with --until-exit until the run
+// is over; either way it ends and reaps both children first.
 #include "driver.h"
+#include "options.h"
 #include "pipeline.h"
+#include "stop_signals.h"
 
-#include <sys/types.h>
-
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,21 +28,26 @@ char** volatile plugin_argv = nullptr;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    TesterOptions options;
+    if (argc < 1 || read_options(std::span<char* const>(argv + 1, static_cast<size_t>(argc - 1)), &options) != 0) {
         std::fputs("Syntax: Vantrel_plugin_tester \"program command with args\" \"plugin command\"\n", stderr);
         return 1;
     }
-    std::printf("***Executing \"%s\"\nwith plugin \"%s\"\n", argv[1], argv[2]);
-    program_argv = make_shell_argv(argv[1]);
+    std::printf("***Executing \"%s\"\nwith plugin \"%s\"\n", options.program, options.plugin);
+    program_argv = make_shell_argv(options.program);
     if (program_argv == nullptr)
         return 1;
-    plugin_argv = make_shell_argv(argv[2]);
+    plugin_argv = make_shell_argv(options.plugin);
     if (plugin_argv == nullptr)
         return 1;
-    pid_t program_pid = 0;
-    pid_t plugin_pid = 0;
-    int report_fd = -1;
-    if (start_pipeline(program_argv, plugin_argv, &program_pid, &plugin_pid, &report_fd) != 0)
+    sigset_t sleep_mask;
+    if (catch_stop_signals(&sleep_mask) != 0) {
+        std::array<char, 128> reason{};
+        print_error("Cannot catch signals", strerror_r(errno, reason.data(), reason.size()));
         return 1;
-    run_poll_loop(report_fd);
+    }
+    Pipeline pipeline;
+    if (start_pipeline(program_argv, plugin_argv, options.report_pipe, &pipeline) != 0)
+        return 1;
+    return run_poll_loop(&pipeline, options.until_exit, sleep_mask);
 }

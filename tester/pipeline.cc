@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "pipeline.h"
 
+#include "eintr.h"
 #include "pty_pair.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,8 +18,10 @@
 
 namespace {
 
-constexpr int EXEC_FAILED_STATUS = 127;
 constexpr size_t SHELL_ARGV_SLOTS = 4;
+// The size of pair A when the tester runs on no terminal: an encoder that
+// lays out its progress by the width must not find 0 columns.
+constexpr WindowSize DEFAULT_WINDOW = {24, 80};
 
 // A heap copy of `text` that lives as long as the process.
 [[nodiscard]] char* copy_for_ever(const char* text)
@@ -27,70 +33,115 @@ constexpr size_t SHELL_ARGV_SLOTS = 4;
     return copy;
 }
 
-[[nodiscard]] int move_fd(int from, int to)
-{
-    int result = -1;
-    do {
-        result = dup2(from, to);
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
 // A standard stream that the tester was started without is opened on
-// /dev/null, so that no pseudo-terminal descriptor takes its number: the
-// tester's own output would go into a pair, and the children would take a
-// pair for their standard input, output or error.
-[[nodiscard]] int open_missing_standard_streams()
+// /dev/null, so that no descriptor of its own takes that number: the
+// tester's output would go into a pair, and the children would get a pair
+// as their standard input or error.
+[[nodiscard]] int open_missing_standard_streams(ProcessError* error)
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
             continue;
         // The lowest free number is `fd` itself, since those below it are open.
-        if (open("/dev/null", O_RDWR) != fd)
+        const int opened = retry_on_eintr([] { return open("/dev/null", O_RDWR); });
+        if (opened != fd) {
+            set_process_error(error, "open /dev/null", opened < 0 ? errno : EBADF);
             return -1;
+        }
     }
     return 0;
 }
 
-// In a child whose exec or redirection failed: reports `what` on the
-// standard error the child started with and ends it at once.
-[[noreturn]] void fail_in_child(int saved_stderr, const char* what)
+// The size of the terminal the tester runs on, or DEFAULT_WINDOW.
+[[nodiscard]] WindowSize tester_window_size()
 {
-    const int failure = errno;
-    if (saved_stderr >= 0 && move_fd(saved_stderr, STDERR_FILENO) < 0)
-        _exit(EXEC_FAILED_STATUS); // no standard error left to report on
-    errno = failure;
-    std::perror(what);
-    _exit(EXEC_FAILED_STATUS);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        winsize window{};
+        if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+            return WindowSize{window.ws_row, window.ws_col};
+    }
+    return DEFAULT_WINDOW;
 }
 
-// Plugin child: reads master A, writes its reports on slave B; its standard
-// error stays the tester's.
-[[noreturn]] void exec_plugin(char** argv, int master_a, int slave_b)
+// Where the plugin's reports go: pair B, or with `report_pipe` a pipe.
+[[nodiscard]] int open_report_channel(bool report_pipe, PtyPair* channel, ProcessError* error)
 {
-    const int saved_stderr = dup(STDERR_FILENO);
-    if (move_fd(master_a, STDIN_FILENO) < 0 || move_fd(slave_b, STDOUT_FILENO) < 0)
-        fail_in_child(saved_stderr, "dup2");
-    execvp(argv[0], argv);
-    fail_in_child(saved_stderr, "Failed to exec plugin");
+    if (!report_pipe)
+        return open_pty_pair(BSD_PTY_DIR, DEFAULT_WINDOW, channel, error);
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+        set_process_error(error, "pipe2", errno);
+        return -1;
+    }
+    *channel = PtyPair{ends[0], ends[1]};
+    return 0;
 }
 
-// Program child: both its output streams go to slave A; its standard input
-// stays the tester's.
-[[noreturn]] void exec_program(char** argv, int slave_a)
+[[nodiscard]] int make_non_blocking(int fd, ProcessError* error)
 {
-    const int saved_stderr = dup(STDERR_FILENO);
-    if (move_fd(slave_a, STDOUT_FILENO) < 0 || move_fd(slave_a, STDERR_FILENO) < 0)
-        fail_in_child(saved_stderr, "dup2");
-    execvp(argv[0], argv);
-    fail_in_child(saved_stderr, "Failed to exec the specified program");
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        set_process_error(error, "fcntl", errno);
+        return -1;
+    }
+    return 0;
+}
+
+// Says on standard error, as perror does, why a child never ran its program.
+void report_exec_failure(const char* what, const ChildFailure& failure)
+{
+    if (failure.call == nullptr)
+        return;
+    std::array<char, 128> reason{};
+    const char* message = strerror_r(failure.errnum, reason.data(), reason.size());
+    if (std::strcmp(failure.call, "execvp") == 0)
+        std::fprintf(stderr, "%s: %s\n", what, message);
+    else
+        std::fprintf(stderr, "%s: %s: %s\n", what, failure.call, message);
+}
+
+[[nodiscard]] int start_shell(char** argv, int input, int output, int error_output, const char* what,
+                              Child* child)
+{
+    // The children stay in the tester's process group, so that Ctrl-C
+    // reaches them; a tester killed outright takes them with it.
+    const ChildSetup setup{argv, input, output, error_output, false, SIGTERM};
+    ChildFailure failure;
+    ProcessError error;
+    if (start_child(setup, child, &failure, &error) != 0) {
+        print_error("Cannot fork", error.text.data());
+        return -1;
+    }
+    report_exec_failure(what, failure);
+    return 0;
+}
+
+// Opens pair A and the report channel; nothing is left open on failure.
+[[nodiscard]] int open_channels(bool report_pipe, PtyPair* pair_a, PtyPair* reports)
+{
+    ProcessError error;
+    if (open_missing_standard_streams(&error) != 0 ||
+        open_pty_pair(BSD_PTY_DIR, tester_window_size(), pair_a, &error) != 0) {
+        print_error("Cannot open pty/tty pair", error.text.data());
+        return -1;
+    }
+    if (open_report_channel(report_pipe, reports, &error) != 0 || make_non_blocking(reports->master, &error) != 0) {
+        close_pty_pair(pair_a);
+        close_pty_pair(reports);
+        print_error("Cannot open pty/tty pair", error.text.data());
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace
 
-void print_error(const char* text)
+void print_error(const char* text, const char* reason)
 {
-    std::fprintf(stderr, "Error : %s\n", text);
+    if (reason != nullptr)
+        std::fprintf(stderr, "Error : %s (%s)\n", text, reason);
+    else
+        std::fprintf(stderr, "Error : %s\n", text);
 }
 
 char** make_shell_argv(const char* command)
@@ -111,43 +162,31 @@ char** make_shell_argv(const char* command)
     return argv;
 }
 
-int start_pipeline(char** program_argv, char** plugin_argv, pid_t* program_pid, pid_t* plugin_pid,
-                   int* report_fd)
+int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pipeline* pipeline)
 {
-    int master_a = -1, slave_a = -1, master_b = -1, slave_b = -1;
-    if (open_missing_standard_streams() != 0 || find_pty_pair(&master_a, &slave_a) != 0) {
-        print_error("Cannot open pty/tty pair");
+    PtyPair pair_a;
+    PtyPair reports; // master: the tester's end; slave: the plugin's output
+    if (open_channels(report_pipe, &pair_a, &reports) != 0)
+        return -1;
+    if (start_shell(plugin_argv, pair_a.master, reports.slave, STDERR_FILENO, "Failed to exec plugin",
+                    &pipeline->plugin) != 0) {
+        close_pty_pair(&pair_a);
+        close_pty_pair(&reports);
         return -1;
     }
-    if (find_pty_pair(&master_b, &slave_b) != 0) {
-        close(master_a);
-        close(slave_a);
-        print_error("Cannot open pty/tty pair");
+    pipeline->report_fd = reports.master;
+    close(pair_a.master);
+    close(reports.slave);
+    const int started = start_shell(program_argv, STDIN_FILENO, pair_a.slave, pair_a.slave,
+                                    "Failed to exec the specified program", &pipeline->program);
+    close(pair_a.slave);
+    if (started != 0) {
+        ProcessError error;
+        if (end_children(std::span<Child>(&pipeline->plugin, 1), &error) != 0)
+            print_error("Cannot end the plugin", error.text.data());
+        close(pipeline->report_fd);
+        pipeline->report_fd = -1;
         return -1;
     }
-    // What the parent has buffered must not be written again by a child.
-    std::fflush(stdout);
-
-    const pid_t plugin = fork();
-    if (plugin < 0) {
-        print_error("Cannot fork");
-        return -1;
-    }
-    if (plugin == 0)
-        exec_plugin(plugin_argv, master_a, slave_b);
-    *plugin_pid = plugin;
-    close(master_a);
-    close(slave_b);
-    *report_fd = master_b;
-
-    const pid_t program = fork();
-    if (program < 0) {
-        print_error("Cannot fork");
-        return -1;
-    }
-    if (program == 0)
-        exec_program(program_argv, slave_a);
-    *program_pid = program;
-    close(slave_a);
     return 0;
 }

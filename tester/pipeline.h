@@ -1,21 +1,31 @@
 // SPDX-License-Identifier: MIT
 // Starting the tester's two children: the plugin, reading the program's
-// output from pseudo-terminal pair A and writing its reports to pair B, and
-// the program, writing to pair A.
+// output from pseudo-terminal pair A and writing its reports to pair B (or
+// a pipe), and the program, writing to pair A.
 #pragma once
 
-#include <sys/types.h>
+#include "child_process.h"
 
-// Prints "Error : TEXT" on standard error.
-void print_error(const char* text);
+// The tester's children and the descriptor their reports arrive on, which
+// is non-blocking and the only one the tester keeps.
+struct Pipeline {
+    Child program;
+    Child plugin;
+    int report_fd = -1;
+};
+
+// Prints "Error : TEXT" on standard error, or "Error : TEXT (REASON)" when
+// `reason` is given.
+void print_error(const char* text, const char* reason = nullptr);
 
 // Builds { "/bin/bash", "-c", command, nullptr } on the heap, kept for the
 // life of the process. Returns nullptr, after print_error, when memory runs out.
 [[nodiscard]] char** make_shell_argv(const char* command);
 
-// Forks the plugin, then the program, joined by two pseudo-terminal pairs;
-// stores both process ids and the descriptor the plugin's reports arrive on.
-// Returns 0 once both are forked, or -1 after print_error. Whether an exec
-// succeeds is not seen here: a child whose exec fails ends with status 127.
-[[nodiscard]] int start_pipeline(char** program_argv, char** plugin_argv, pid_t* program_pid,
-                                 pid_t* plugin_pid, int* report_fd);
+// Starts the plugin, then the program, each with only its standard streams.
+// With `report_pipe` the plugin writes its reports to a pipe, as most hosts
+// read them, instead of a terminal. Returns 0 once both are started, or -1
+// after print_error, with every descriptor closed and a plugin already
+// started ended and reaped. A child whose exec fails ends with status 127
+// after its message on standard error; that is no failure here.
+[[nodiscard]] int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pipeline* pipeline);

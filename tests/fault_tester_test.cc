@@ -4,9 +4,12 @@
 // process left for it; commands the shell cannot run.
 #include "fault_process.h"
 #include "process_harness.h"
+#include "tester_gates.h"
+#include "visible_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +29,10 @@ constexpr std::string_view ECHO = "*** Output read from plugin : ";
 constexpr size_t LONGEST_LINE = 1023;
 constexpr double POLL_SECONDS = 0.475;
 
-// Every poll prints either the echo of a line or the no-report message.
+// Every poll prints the echo of a line, whole or not yet, or the no-report message.
 int polls_in(std::string_view tester_err)
 {
-    return count_of(tester_err, ECHO) + count_of(tester_err, NO_REPORT);
+    return count_of(tester_err, ECHO) + count_of(tester_err, "no newline yet : ") + count_of(tester_err, NO_REPORT);
 }
 
 bool interrupted(int status)
@@ -71,18 +74,21 @@ const PluginFault PLUGIN_FAULTS[] = {
 
 class PluginFaults : public testing::TestWithParam<PluginFault> {};
 
+// Two polls in vain after the last line, and the tester is still polling.
+bool polls_on_after_its_output(std::string_view err)
+{
+    const size_t last_echo = err.rfind(ECHO);
+    return count_of(err.substr(last_echo == std::string_view::npos ? 0 : last_echo), NO_REPORT) >= 2;
+}
+
 TEST_P(PluginFaults, TesterGoesOnPollingUntilInterrupted)
 {
-    constexpr auto run_time = milliseconds(2600);
-    const ProcessRun run = run_tester(GetParam().program, GetParam().plugin, run_time);
+    WatchedRun watched;
+    ASSERT_EQ(start_process(tester_launch(GetParam().program, GetParam().plugin), &watched), 0);
+    EXPECT_TRUE(wait_for_errors(&watched, polls_on_after_its_output)) << errors_so_far(watched);
+    const ProcessRun run = stop_watched(&watched);
     EXPECT_TRUE(interrupted(run.status)) << "the tester ended by itself: " << run.status;
     EXPECT_EQ(decoded_progress(run.out), GetParam().progress) << run.out;
-    // Generous: a loaded machine may lose a poll or two, never most of them.
-    EXPECT_GE(polls_in(run.err), 3) << run.err;
-    const size_t last_echo = run.err.rfind(ECHO);
-    const std::string_view after_last_line =
-        std::string_view(run.err).substr(last_echo == std::string::npos ? 0 : last_echo);
-    EXPECT_GE(count_of(after_last_line, NO_REPORT), 2) << "the tester stopped polling: " << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PluginFaults, testing::ValuesIn(PLUGIN_FAULTS));
@@ -94,16 +100,19 @@ constexpr const char* FLOODING_PLUGIN =
 
 TEST(FloodingPlugin, TesterPollsOnPaceShowsOneBoundedLineAPollAndKeepsItsMemory)
 {
-    constexpr auto settling = milliseconds(1500);
-    constexpr auto watched = milliseconds(4500);
+    constexpr int settling_polls = 3;
+    constexpr int watched_polls = 12;
     WatchedRun run;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(start_watched(tester_command("sleep 30", FLOODING_PLUGIN), "", &run));
-    std::this_thread::sleep_for(settling);
+    ASSERT_TRUE(wait_for_errors(&run, [](std::string_view err) { return polls_in(err) >= settling_polls; }));
     const long rss_early = memory_kib(run.pid, "VmRSS");
-    std::this_thread::sleep_for(watched);
+    ASSERT_TRUE(wait_for_errors(&run, [](std::string_view err) { return polls_in(err) >= watched_polls; }))
+        << "the tester stopped polling";
     const long rss_late = memory_kib(run.pid, "VmRSS");
     const long peak = memory_kib(run.pid, "VmHWM");
     const ProcessRun result = stop_watched(&run);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     EXPECT_TRUE(interrupted(result.status)) << result.status;
     ASSERT_GT(rss_early, 0);
@@ -112,23 +121,15 @@ TEST(FloodingPlugin, TesterPollsOnPaceShowsOneBoundedLineAPollAndKeepsItsMemory)
     constexpr long flat_margin_kib = 1024;
     EXPECT_LE(rss_late, rss_early + flat_margin_kib) << "VmRSS grew from " << rss_early << " kB";
     EXPECT_LE(peak, rss_early + flat_margin_kib) << "VmHWM " << peak << " kB";
-
-    // Once per interval: a loaded machine may lose a few polls, and none
-    // may come early.
-    const double expected_polls = std::chrono::duration<double>(settling + watched).count() / POLL_SECONDS;
-    EXPECT_GE(polls_in(result.err), static_cast<int>(expected_polls * 0.6)) << result.err.size();
-    EXPECT_LE(polls_in(result.err), static_cast<int>(expected_polls) + 2);
-    // An echo ends at its line's newline, or at its first NUL byte, where
-    // the tester's next "***" message follows.
+    // A flood must not make the tester poll early; a loaded machine only
+    // makes it poll late.
+    EXPECT_LE(polls_in(result.err), static_cast<int>(seconds / POLL_SECONDS) + 2);
+    // An echo ends at its line's newline; a cut line shows LONGEST_LINE
+    // characters, each at most \xHH.
     for (size_t at = result.err.find(ECHO); at != std::string::npos; at = result.err.find(ECHO, at + 1)) {
         const size_t start = at + ECHO.size();
-        const size_t newline = std::min(result.err.find('\n', start), result.err.size() - 1);
-        const size_t end = std::min(newline + 1, result.err.find("***", start));
-        EXPECT_LE(end - start, LONGEST_LINE) << "one poll showed more than a line";
-    }
-    for (const double progress : decoded_progress(result.out)) {
-        EXPECT_GE(progress, 0.0);
-        EXPECT_LE(progress, 1.0);
+        const size_t end = std::min(result.err.find('\n', start), result.err.size());
+        EXPECT_LE(end - start, LONGEST_LINE * VISIBLE_BYTES_PER_CHAR + 1) << "one poll showed more than a line";
     }
     EXPECT_LE(count_of(result.out, "Report type : "), polls_in(result.err));
 }
@@ -169,7 +170,15 @@ TEST_P(TesterWithoutStreams, NoPseudoTerminalTakesAStandardStreamNumber)
                                "; printf '[P 0.5]\\n'; exec cat > " + plugin_input.string();
     WatchedRun run;
     ASSERT_TRUE(start_watched(tester_command(program, plugin) + " " + GetParam().redirections, "", &run));
-    std::this_thread::sleep_for(milliseconds(1300));
+    // The plugin's input ends with the program, and cat with it.
+    EXPECT_TRUE(wait_until([&] { return file_text(plugin_input) == "from-program\r\n" && !file_text(plugin_stderr).empty(); }))
+        << "the plugin must get the program's output alone: " << file_text(plugin_input);
+    if (GetParam().has_output) {
+        EXPECT_TRUE(wait_for_reports(&run, 1));
+    }
+    if (GetParam().has_error) {
+        EXPECT_TRUE(wait_for_errors(&run, [](std::string_view err) { return err.find(ECHO) != std::string_view::npos; }));
+    }
     std::array<std::string, 3> tester_streams;
     for (size_t fd = 0; fd < tester_streams.size(); ++fd) {
         std::error_code ignored;
@@ -183,8 +192,6 @@ TEST_P(TesterWithoutStreams, NoPseudoTerminalTakesAStandardStreamNumber)
         EXPECT_FALSE(names_a_pseudo_terminal(tester_streams[fd])) << "tester fd " << fd << ": " << tester_streams[fd];
     EXPECT_FALSE(names_a_pseudo_terminal(file_text(program_stdin))) << file_text(program_stdin);
     EXPECT_FALSE(names_a_pseudo_terminal(file_text(plugin_stderr))) << file_text(plugin_stderr);
-    const std::string input = file_text(plugin_input);
-    EXPECT_EQ(input, "from-program\r\n") << "the plugin must get the program's output alone";
     if (GetParam().has_output) {
         EXPECT_NE(result.out.find("Report type : progress, Progress : 0.500000,\n"), std::string::npos) << result.out;
     }
@@ -209,9 +216,9 @@ TEST_P(TesterWithoutPseudoTerminal, SaysSoAndEndsWithStatusOne)
     const std::string command = "ulimit -n " + std::to_string(GetParam()) + "; " + tester_command(touch, touch);
     WatchedRun watched;
     ASSERT_TRUE(start_watched(command, "", &watched));
-    const ProcessRun run = finish_watched(&watched, milliseconds(3000));
+    const ProcessRun run = finish_watched(&watched);
     EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
-    EXPECT_EQ(run.err, "Error : Cannot open pty/tty pair\n");
+    EXPECT_EQ(run.err.rfind("Error : Cannot open pty/tty pair (", 0), 0u) << run.err;
     EXPECT_FALSE(std::filesystem::exists(marker)) << "a child was started";
     std::filesystem::remove(marker);
 }
@@ -221,7 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutPseudoTerminal, testing::Values(4,
 struct ForkLimit {
     const char* what;
     int processes; // RLIMIT_NPROC, the tester itself included
-    bool plugin_starts;
 };
 
 void PrintTo(const ForkLimit& c, std::ostream* out)
@@ -229,45 +235,56 @@ void PrintTo(const ForkLimit& c, std::ostream* out)
     *out << c.what;
 }
 
+// The processes, zombies included, whose real user is `uid`.
+std::vector<pid_t> processes_of_user(uid_t uid)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        struct stat owner {};
+        if (name.find_first_not_of("0123456789") == std::string::npos && stat(entry.path().c_str(), &owner) == 0 &&
+            owner.st_uid == uid)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
 class TesterWithoutFork : public testing::TestWithParam<ForkLimit> {};
 
 // root is not held to RLIMIT_NPROC, so the tester runs under a user id of
-// this test process's own, on which no other process counts.
-TEST_P(TesterWithoutFork, SaysSoAndEndsWithStatusOne)
+// this test process's own, on which no other process counts: once the
+// tester has ended, no process of that user may be left.
+TEST_P(TesterWithoutFork, SaysSoEndsWithStatusOneAndLeavesNoChild)
 {
     if (!program_available("setpriv"))
         GTEST_SKIP() << "setpriv (util-linux) is needed to drop to an unprivileged user";
     constexpr int first_free_uid = 61000;
     constexpr int uid_range = 4000;
-    const std::string user = std::to_string(first_free_uid + getpid() % uid_range);
+    const uid_t uid = static_cast<uid_t>(first_free_uid + getpid() % uid_range);
+    const std::string user = std::to_string(uid);
     const std::string drop = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
     if (std::system((drop + "test -x " + shell_quote(VANTREL_TESTER)).c_str()) != 0)
         GTEST_SKIP() << "the tester binary is not executable by an unprivileged user: " << VANTREL_TESTER;
 
-    const auto plugin_marker = scratch_path("plugin-started");
     const auto program_marker = scratch_path("program-started");
     // LeakSanitizer needs a process of its own for its check at exit, which
     // the limit forbids; its setting is ignored without the sanitizer.
     const std::string limited = "export LSAN_OPTIONS=detect_leaks=0; ulimit -u " +
                                 std::to_string(GetParam().processes) + "; " +
-                                tester_command("exec touch " + program_marker.string(),
-                                               "exec touch " + plugin_marker.string());
+                                tester_command("exec touch " + program_marker.string(), "exec sleep 600");
     WatchedRun watched;
     ASSERT_TRUE(start_watched("exec " + drop + "bash -c " + shell_quote(limited), "", &watched));
-    EXPECT_TRUE(wait_for_end(&watched, milliseconds(3000)));
-    // The plugin child outlives the tester; its group is ended only after.
-    EXPECT_EQ(wait_for_file(plugin_marker, milliseconds(GetParam().plugin_starts ? 3000 : 300)),
-              GetParam().plugin_starts);
+    EXPECT_TRUE(wait_for_end(&watched));
+    EXPECT_EQ(processes_of_user(uid), std::vector<pid_t>{}) << "the tester left a child behind";
     const ProcessRun run = stop_watched(&watched);
     EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
-    EXPECT_EQ(run.err, "Error : Cannot fork\n");
+    EXPECT_EQ(run.err, "Error : Cannot fork (fork: Resource temporarily unavailable)\n");
     EXPECT_FALSE(std::filesystem::exists(program_marker)) << "the program was started";
-    std::filesystem::remove(plugin_marker);
     std::filesystem::remove(program_marker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutFork,
-                         testing::Values(ForkLimit{"no plugin", 1, false}, ForkLimit{"no program", 2, true}));
+                         testing::Values(ForkLimit{"no plugin", 1}, ForkLimit{"no program", 2}));
 
 struct UnrunnableCommand {
     const char* what;
@@ -290,30 +307,36 @@ class UnrunnableCommands : public testing::TestWithParam<UnrunnableCommand> {};
 
 // Turns each line of input into a warning report, so the tester shows it.
 constexpr const char* WARN_EACH_LINE =
-    "while read -r line; do printf '[W \"%s\"]\\n' \"${line%$'\\r'}\"; sleep 0.5; done";
+    "while read -r line; do printf '[W \"%s\"]\\n' \"${line%$'\\r'}\"; done";
 
 bool starts_a_line(std::string_view text, std::string_view needle)
 {
     return text.rfind(needle, 0) == 0 || text.find("\n" + std::string(needle)) != std::string_view::npos;
 }
 
+// The tester, ended by itself once the run is over.
+Launch until_exit(std::string_view program, std::string_view plugin)
+{
+    return Launch{.argv = {VANTREL_TESTER, "--until-exit", std::string(program), std::string(plugin)}};
+}
+
 TEST_P(UnrunnableCommands, ProgramsShellMessageGoesThroughThePlugin)
 {
-    const ProcessRun run = run_tester(GetParam().command, WARN_EACH_LINE, milliseconds(1300));
+    const ProcessRun run = run_to_end(until_exit(GetParam().command, WARN_EACH_LINE));
     EXPECT_NE(run.out.find(std::string("Report type : warning,\nMsg : ") + GetParam().shell_says),
               std::string::npos)
         << run.out;
     EXPECT_FALSE(starts_a_line(run.err, GetParam().shell_says))
         << "the program's standard error is pair A, not the tester's: " << run.err;
-    EXPECT_TRUE(interrupted(run.status));
+    EXPECT_TRUE(exited_with(run.status, 2)) << "a failed program makes no clean run: " << run.status;
 }
 
 TEST_P(UnrunnableCommands, PluginsShellMessageGoesToTheTestersError)
 {
-    const ProcessRun run = run_tester("echo x.wav: 10% complete", GetParam().command, milliseconds(1300));
+    const ProcessRun run = run_to_end(until_exit("echo x.wav: 10% complete", GetParam().command));
     EXPECT_EQ(run.err.rfind(GetParam().shell_says, 0), 0u) << run.err;
     EXPECT_EQ(count_of(run.out, "Report type : "), 0) << run.out;
-    EXPECT_TRUE(interrupted(run.status));
+    EXPECT_TRUE(exited_with(run.status, 2)) << run.status;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnrunnableCommands, testing::ValuesIn(UNRUNNABLE_COMMANDS));

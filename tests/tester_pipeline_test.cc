@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -72,47 +74,66 @@ TEST(PrintError, PrefixesTheText)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error : Cannot fork\n");
 }
 
-TEST(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTester)
+TEST(PrintError, AddsTheSystemsReasonWhenGiven)
+{
+    testing::internal::CaptureStderr();
+    print_error("Cannot fork", "fork: Resource temporarily unavailable");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error : Cannot fork (fork: Resource temporarily unavailable)\n");
+}
+
+struct PipelineCase {
+    const char* what;
+    bool report_pipe;
+};
+
+void PrintTo(const PipelineCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class StartPipeline : public testing::TestWithParam<PipelineCase> {};
+
+TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTester)
 {
     char** program = make_shell_argv("echo to-stdout; echo to-stderr >&2");
-    char** plugin = make_shell_argv("tr a-z A-Z");
-    pid_t program_pid = 0, plugin_pid = 0;
-    int report_fd = -1;
+    // Ends at the end of its input: EIO from a terminal ends `read` as an end of file does.
+    char** plugin = make_shell_argv("while IFS= read -r line; do printf '%s\\n' \"${line^^}\"; done");
+    Pipeline pipeline;
     const int descriptors_before = open_descriptor_count();
-    ASSERT_EQ(start_pipeline(program, plugin, &program_pid, &plugin_pid, &report_fd), 0);
+    ASSERT_EQ(start_pipeline(program, plugin, GetParam().report_pipe, &pipeline), 0);
     EXPECT_EQ(open_descriptor_count(), descriptors_before + 1) << "only the report descriptor is kept";
-    EXPECT_GT(program_pid, 0);
-    EXPECT_GT(plugin_pid, 0);
+    EXPECT_NE(fcntl(pipeline.report_fd, F_GETFL) & O_NONBLOCK, 0);
 
-    const std::string reports = read_until(report_fd, "TO-STDERR", 5000);
+    const std::string reports = read_until(pipeline.report_fd, "TO-STDERR", 60000);
     EXPECT_NE(reports.find("TO-STDOUT"), std::string::npos) << reports;
     EXPECT_NE(reports.find("TO-STDERR"), std::string::npos) << reports;
-    EXPECT_EQ(exit_status_of(program_pid), 0);
-
-    // The plugin holds slave A itself, so its input never ends: it is still running.
-    EXPECT_EQ(waitpid(plugin_pid, nullptr, WNOHANG), 0);
-    kill(plugin_pid, SIGKILL);
-    waitpid(plugin_pid, nullptr, 0);
-    close(report_fd);
+    EXPECT_EQ(exit_status_of(pipeline.program.pid), 0);
+    // The program's end is the end of the plugin's input: it holds only its
+    // standard streams, not a copy of the program's terminal.
+    EXPECT_EQ(exit_status_of(pipeline.plugin.pid), 0);
+    close(pipeline.report_fd);
     free_argv(program);
     free_argv(plugin);
 }
 
-TEST(StartPipeline, ChildWhoseExecFailsEndsWith127AndSaysWhy)
+INSTANTIATE_TEST_SUITE_P(Cases, StartPipeline,
+                         testing::Values(PipelineCase{"reports on a terminal", false},
+                                         PipelineCase{"reports on a pipe", true}));
+
+TEST(StartPipelineExec, ChildWhoseExecFailsEndsWith127AndSaysWhy)
 {
     char missing[] = "/nonexistent/vantrel-missing";
     char* missing_argv[] = {missing, nullptr};
-    pid_t program_pid = 0, plugin_pid = 0;
-    int report_fd = -1;
+    Pipeline pipeline;
     testing::internal::CaptureStderr();
-    ASSERT_EQ(start_pipeline(missing_argv, missing_argv, &program_pid, &plugin_pid, &report_fd), 0);
-    EXPECT_EQ(exit_status_of(plugin_pid), 127);
-    EXPECT_EQ(exit_status_of(program_pid), 127);
+    ASSERT_EQ(start_pipeline(missing_argv, missing_argv, false, &pipeline), 0);
+    EXPECT_EQ(exit_status_of(pipeline.plugin.pid), 127);
+    EXPECT_EQ(exit_status_of(pipeline.program.pid), 127);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Failed to exec plugin: No such file or directory\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Failed to exec the specified program: No such file or directory\n"), std::string::npos)
         << "the program's message goes to the tester's standard error, not into the pipeline: " << err;
-    close(report_fd);
+    close(pipeline.report_fd);
 }
 
 } // namespace

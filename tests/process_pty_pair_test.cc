@@ -5,9 +5,14 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -104,8 +109,8 @@ TEST_P(PtySearch, OpensTheFirstFreePairInSearchOrder)
         make_free(node);
     for (const auto& node : c.busy_nodes)
         make_busy(node);
-    int master = -1, slave = -1;
-    const int result = find_bsd_pty_pair(dir.string(), &master, &slave);
+    PtyPair pair;
+    const int result = open_bsd_pty_pair(dir.string(), &pair);
     if (c.expected_master == nullptr) {
         EXPECT_EQ(result, -1) << c.what;
         return;
@@ -113,10 +118,9 @@ TEST_P(PtySearch, OpensTheFirstFreePairInSearchOrder)
     ASSERT_EQ(result, 0) << c.what;
     std::string expected_slave = c.expected_master;
     expected_slave[0] = 't';
-    EXPECT_EQ(node_of(master), c.expected_master) << c.what;
-    EXPECT_EQ(node_of(slave), expected_slave) << c.what;
-    close(master);
-    close(slave);
+    EXPECT_EQ(node_of(pair.master), c.expected_master) << c.what;
+    EXPECT_EQ(node_of(pair.slave), expected_slave) << c.what;
+    close_pty_pair(&pair);
 }
 
 const SearchCase SEARCH_CASES[] = {
@@ -138,11 +142,10 @@ TEST_F(FakeDeviceDir, LastBankIsSearchedAfterAllOthersAreBusy)
     make_free("ttyTf");
     for (const auto& node : all_banks())
         make_busy(node);
-    int master = -1, slave = -1;
-    ASSERT_EQ(find_bsd_pty_pair(dir.string(), &master, &slave), 0);
-    EXPECT_EQ(node_of(master), "ptyTf");
-    close(master);
-    close(slave);
+    PtyPair pair;
+    ASSERT_EQ(open_bsd_pty_pair(dir.string(), &pair), 0);
+    EXPECT_EQ(node_of(pair.master), "ptyTf");
+    close_pty_pair(&pair);
 }
 
 TEST_F(FakeDeviceDir, MasterWhoseSlaveFailsIsClosedAgain)
@@ -153,12 +156,11 @@ TEST_F(FakeDeviceDir, MasterWhoseSlaveFailsIsClosedAgain)
     make_free("ttyp1");
     const int lowest_free = dup(STDIN_FILENO);
     close(lowest_free);
-    int master = -1, slave = -1;
-    ASSERT_EQ(find_bsd_pty_pair(dir.string(), &master, &slave), 0);
-    EXPECT_EQ(master, lowest_free) << "the master of unit 0 was left open";
-    EXPECT_EQ(slave, lowest_free + 1);
-    close(master);
-    close(slave);
+    PtyPair pair;
+    ASSERT_EQ(open_bsd_pty_pair(dir.string(), &pair), 0);
+    EXPECT_EQ(pair.master, lowest_free) << "the master of unit 0 was left open";
+    EXPECT_EQ(pair.slave, lowest_free + 1);
+    close_pty_pair(&pair);
 }
 
 TEST_F(FakeDeviceDir, EverySearchStartsAfresh)
@@ -167,31 +169,76 @@ TEST_F(FakeDeviceDir, EverySearchStartsAfresh)
     make_free("ttyp0");
     make_free("ptyp1");
     make_free("ttyp1");
-    int masters[2], slaves[2];
-    ASSERT_EQ(find_bsd_pty_pair(dir.string(), &masters[0], &slaves[0]), 0);
-    ASSERT_EQ(find_bsd_pty_pair(dir.string(), &masters[1], &slaves[1]), 0);
-    EXPECT_EQ(node_of(masters[1]), "ptyp0");
-    for (int fd : {masters[0], slaves[0], masters[1], slaves[1]})
-        close(fd);
+    std::array<PtyPair, 2> pairs;
+    ASSERT_EQ(open_bsd_pty_pair(dir.string(), &pairs[0]), 0);
+    ASSERT_EQ(open_bsd_pty_pair(dir.string(), &pairs[1]), 0);
+    EXPECT_EQ(node_of(pairs[1].master), "ptyp0");
+    for (PtyPair& pair : pairs)
+        close_pty_pair(&pair);
 }
 
-TEST(PtyPair, TwoPairsOnThisSystemAreDistinctWorkingTerminals)
+// A static /dev may hold nodes that no driver answers: the search finds
+// nothing that opens, and a Unix98 pair stands in.
+TEST_F(FakeDeviceDir, NoBsdPairOpensSoUnix98IsUsed)
 {
-    int masters[2], slaves[2];
-    ASSERT_EQ(find_pty_pair(&masters[0], &slaves[0]), 0);
-    ASSERT_EQ(find_pty_pair(&masters[1], &slaves[1]), 0);
-    EXPECT_TRUE(isatty(slaves[0]));
-    const std::string first_name = ttyname(slaves[0]);
-    EXPECT_NE(first_name, ttyname(slaves[1]));
-    for (int fd : {masters[0], slaves[0], masters[1], slaves[1]})
-        EXPECT_EQ(fcntl(fd, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+    for (const auto& node : whole_bank('p'))
+        make_busy(node);
+    PtyPair pair;
+    ProcessError error;
+    ASSERT_EQ(open_pty_pair(dir.string(), WindowSize{24, 80}, &pair, &error), 0) << error.text.data();
+    EXPECT_TRUE(isatty(pair.slave));
+    EXPECT_EQ(std::string(ttyname(pair.slave)).rfind("/dev/pts/", 0), 0u) << ttyname(pair.slave);
+    close_pty_pair(&pair);
+}
 
-    ASSERT_EQ(write(slaves[1], "x\n", 2), 2);
+TEST(PtyPair, TwoPairsOnThisSystemAreDistinctWorkingTerminalsOfTheGivenSize)
+{
+    std::array<PtyPair, 2> pairs;
+    ProcessError error;
+    ASSERT_EQ(open_pty_pair(BSD_PTY_DIR, WindowSize{33, 101}, &pairs[0], &error), 0) << error.text.data();
+    ASSERT_EQ(open_pty_pair(BSD_PTY_DIR, WindowSize{24, 80}, &pairs[1], &error), 0) << error.text.data();
+    EXPECT_TRUE(isatty(pairs[0].slave));
+    const std::string first_name = ttyname(pairs[0].slave);
+    EXPECT_NE(first_name, ttyname(pairs[1].slave));
+    winsize window{};
+    ASSERT_EQ(ioctl(pairs[0].slave, TIOCGWINSZ, &window), 0);
+    EXPECT_EQ(window.ws_row, 33);
+    EXPECT_EQ(window.ws_col, 101);
+    for (const PtyPair& pair : pairs) {
+        for (int fd : {pair.master, pair.slave}) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+            EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC);
+        }
+    }
+    ASSERT_EQ(write(pairs[1].slave, "x\n", 2), 2);
     char echoed[8] = {};
-    EXPECT_EQ(read(masters[1], echoed, sizeof echoed), 3);
+    EXPECT_EQ(read(pairs[1].master, echoed, sizeof echoed), 3);
     EXPECT_STREQ(echoed, "x\r\n") << "default terminal settings turn a newline into CR LF";
-    for (int fd : {masters[0], slaves[0], masters[1], slaves[1]})
-        close(fd);
+    for (PtyPair& pair : pairs)
+        close_pty_pair(&pair);
+}
+
+// A process with no controlling terminal, such as a tester started from a
+// script or a daemon, must not take a pair for its own.
+TEST(PtyPair, OpensWithoutBecomingTheControllingTerminal)
+{
+    std::array<int, 2> report{-1, -1};
+    ASSERT_EQ(pipe(report.data()), 0);
+    const pid_t helper = fork();
+    if (helper == 0) {
+        PtyPair pair;
+        ProcessError error;
+        char verdict = 'f';
+        if (setsid() >= 0 && open_pty_pair(BSD_PTY_DIR, WindowSize{24, 80}, &pair, &error) == 0)
+            verdict = open("/dev/tty", O_RDWR) < 0 && errno == ENXIO ? 'n' : 'c';
+        _exit(write(report[1], &verdict, 1) == 1 ? 0 : 1);
+    }
+    close(report[1]);
+    char verdict = '?';
+    EXPECT_EQ(read(report[0], &verdict, 1), 1);
+    close(report[0]);
+    waitpid(helper, nullptr, 0);
+    EXPECT_EQ(verdict, 'n') << "f: no pair opened, c: the pair became the controlling terminal";
 }
 
 } // namespace

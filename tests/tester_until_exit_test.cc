@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// --until-exit as a plugin author runs it in CI: the tester ends with the
+// run, sums it up and says by its status whether the run was clean.
+#include "process_harness.h"
+#include "tester_gates.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view ECHO = "*** Output read from plugin : ";
+constexpr std::string_view NO_REPORT = "*** No report available from plugin. Ctrl-C to stop\n";
+// A plugin built on stdio: sed writes a pipe only when its buffer fills or
+// its input ends, a terminal at each line. It ends with its input.
+constexpr const char* SED_PLUGIN =
+    "while IFS= read -r l; do printf '%s\\n' \"${l%$'\\r'}\"; done | sed 's/.*/[P &]/'";
+// Polls with nothing to show before the next figure, when none is expected.
+constexpr int SILENT_POLLS_PER_FIGURE = 3;
+
+struct CheckCase {
+    const char* what;
+    std::vector<std::string> figures; // what the program writes, one at a time
+    const char* program_end;          // how the program ends after its last figure
+    bool pipe;
+    bool figures_show;                // each figure is shown before the next is written
+    std::vector<std::string> summary; // lines the summary must hold
+    int status;
+    std::string trace{}; // a line the trace must hold, if any
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class UntilExit : public GatedTest, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(UntilExit, SumsUpTheRunAndExitsWithItsVerdict)
+{
+    std::vector<std::string> argv = {VANTREL_TESTER, "--until-exit"};
+    if (GetParam().pipe)
+        argv.emplace_back("--pipe");
+    argv.push_back(gated_lines(GetParam().figures) + "; " + GetParam().program_end);
+    argv.emplace_back(SED_PLUGIN);
+    WatchedRun run;
+    ASSERT_EQ(start_process(Launch{.argv = argv, .errors_to_output = true}, &run), 0);
+    // A figure is let through once the one before has been shown, or when
+    // none is shown, once the tester has polled in vain a few times.
+    ASSERT_TRUE(pass_gates(&run, GetParam().figures.size() - 1, [](std::string_view out, int figure) {
+        return GetParam().figures_show ? count_of(out, ECHO) >= figure
+                                       : count_of(out, NO_REPORT) >= figure * SILENT_POLLS_PER_FIGURE;
+    })) << output_so_far(run);
+    const ProcessRun result = finish_watched(&run);
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == GetParam().status)
+        << result.status << "\n" << result.out;
+    const size_t summary = result.out.find("*** Summary\n");
+    ASSERT_NE(summary, std::string::npos) << result.out;
+    for (const std::string& line : GetParam().summary)
+        EXPECT_NE(result.out.find(line + "\n", summary), std::string::npos) << line << "\n" << result.out;
+    if (!GetParam().trace.empty()) {
+        EXPECT_NE(result.out.find(GetParam().trace + "\n"), std::string::npos) << result.out;
+    }
+}
+
+const CheckCase CHECK_CASES[] = {
+    {"clean",
+     {"0.25", "0.5", "1"},
+     "exit 0",
+     false,
+     true,
+     {"Reports : progress 3, warning 0, error 0", "Lines rejected : 0", "Steps backwards : 0", "Bytes dropped : 0",
+      "Last progress : 1.000000", "Reports held back until the program ended : no", "Program : exited with status 0",
+      "Plugin : exited with status 0", "Run : clean"},
+     0},
+    {"progress goes backwards",
+     {"0.5", "0.25", "1"},
+     "exit 0",
+     false,
+     true,
+     {"Reports : progress 3, warning 0, error 0", "Steps backwards : 1", "Run : not clean"},
+     2,
+     "*** Progress went backwards : 0.250000 after 0.500000"},
+    {"an invalid line",
+     {"0.25", "oops", "1"},
+     "exit 0",
+     false,
+     true,
+     {"Reports : progress 2, warning 0, error 0", "Lines rejected : 1", "Run : not clean"},
+     2},
+    {"the program fails",
+     {"0.5", "1"},
+     "exit 3",
+     false,
+     true,
+     {"Program : exited with status 3", "Run : not clean"},
+     2},
+    {"a plugin that never flushes a pipe",
+     {"0.25", "0.5", "1"},
+     "exit 0",
+     true,
+     false,
+     {"Reports : progress 1, warning 0, error 0", "Bytes dropped : 14", "Last progress : 0.250000",
+      "Reports held back until the program ended : yes", "Run : not clean"},
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, UntilExit, testing::ValuesIn(CHECK_CASES));
+
+} // namespace
