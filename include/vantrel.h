@@ -99,7 +99,10 @@ struct vantrel_run_options {
                                         encoder's output on its input */
     unsigned short columns;          /* the encoder's terminal; 0 gives 80 */
     unsigned short rows;             /* 0 gives 24 */
-    int encoder_stdin;               /* a descriptor, or -1 for /dev/null */
+    int encoder_stdin;               /* the encoder's standard input: a
+                                        descriptor (0, as a zeroed struct
+                                        has it, is the host's own), or -1
+                                        for /dev/null */
 };
 
 /* What vantrel_run_next found. */
@@ -114,14 +117,17 @@ struct vantrel_run_options {
  */
 VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
 
-/* A descriptor that becomes readable whenever vantrel_run_next has work. */
+/* A descriptor that becomes readable whenever vantrel_run_next has work.
+ * It is closed once the run has ended or been cancelled. */
 VANTREL_API int vantrel_run_fd(const vantrel_run *run);
 
 /*
  * Does what is due without blocking: passes on the encoder's output, reaps
  * what has ended, and reads the plugin's next line into `report` and
- * `message` (as vantrel_read_report does). Returns VANTREL_RUN_WAIT,
- * VANTREL_RUN_REPORT, VANTREL_RUN_ENDED, or -1.
+ * `message` (as vantrel_read_report does; both may be NULL). Returns
+ * VANTREL_RUN_WAIT, VANTREL_RUN_REPORT, VANTREL_RUN_ENDED, or -1. Call it
+ * until it gives VANTREL_RUN_WAIT each time the descriptor wakes the host:
+ * lines read together are handed out one a call.
  */
 VANTREL_API int vantrel_run_next(vantrel_run *run, struct vantrel_report *report, char *message,
                      size_t message_size);

@@ -49,7 +49,9 @@ RunDisplay open_display(bool json)
 {
     RunDisplay display;
     display.json = json;
-    display.bar = !json && isatty(STDERR_FILENO) == 1;
+    // Reports go to a program that reads them; a person at a terminal, who
+    // has both streams there, sees the bar.
+    display.bar = !json && isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1;
     winsize size{};
     display.columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : DEFAULT_COLUMNS;
     clock_gettime(CLOCK_MONOTONIC, &display.start);

@@ -7,7 +7,7 @@
 #include <time.h>
 
 struct RunDisplay {
-    bool bar = false;     // standard error is a terminal and no --json
+    bool bar = false;     // both streams are a terminal, and no --json
     bool json = false;
     int columns = 0;      // of that terminal
     bool bar_drawn = false;
