@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 // The reading goes in two steps, as the C library's own does: first the
@@ -44,40 +43,37 @@ constexpr long EXPONENT_CAP = 100000; // far past any double's exponent
     return true;
 }
 
-// "inf", "infinity" or "nan", with its length; 0 when the word is broken
-// off, as "infin" is.
-[[nodiscard]] size_t special_length(std::string_view text)
+// True for "inf", "infinity" or "nan" at the start of `text`; false for a
+// word broken off, as "infin" is, which is no number at all.
+[[nodiscard]] bool starts_with_special(std::string_view text)
 {
     if (starts_with_word(text, "nan"))
-        return 3;
+        return true;
     if (!starts_with_word(text, "inf"))
-        return 0;
-    if (text.size() == 3 || lower(text[3]) != 'i')
-        return 3;
-    return starts_with_word(text, "infinity") ? 8 : 0;
+        return false;
+    return text.size() == 3 || lower(text[3]) != 'i' || starts_with_word(text, "infinity");
 }
 
 // The length of the digits, point and exponent that can make a number,
-// from `text` on; `hex` after a 0x prefix.
+// from `text` on; `hex` after a 0x prefix, where the exponent is 'p'.
 [[nodiscard]] size_t body_length(std::string_view text, bool hex)
 {
-    bool digit_seen = false;
     const char exponent = hex ? 'p' : 'e';
+    bool digit_seen = false;
     bool point_seen = false;
     bool exponent_seen = false;
     size_t i = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (is_digit(c) || (hex && !exponent_seen && is_hex_digit(c))) {
-            digit_seen = true;
-        } else if (exponent_seen && lower(text[i - 1]) == exponent && (c == '+' || c == '-')) {
-        } else if (digit_seen && !exponent_seen && lower(c) == exponent) {
-            exponent_seen = point_seen = true;
-        } else if (c == '.' && !point_seen) {
-            point_seen = true;
-        } else {
+        const bool digit = is_digit(c) || (hex && !exponent_seen && is_hex_digit(c));
+        const bool exponent_sign = exponent_seen && lower(text[i - 1]) == exponent && (c == '+' || c == '-');
+        const bool exponent_mark = digit_seen && !exponent_seen && lower(c) == exponent;
+        const bool point = c == '.' && !point_seen;
+        if (!digit && !exponent_sign && !exponent_mark && !point)
             break;
-        }
+        digit_seen = digit_seen || digit;
+        exponent_seen = exponent_seen || exponent_mark;
+        point_seen = point_seen || point || exponent_mark; // no point in an exponent
     }
     return i;
 }
@@ -111,8 +107,7 @@ constexpr long EXPONENT_CAP = 100000; // far past any double's exponent
 [[nodiscard]] int convert(std::string_view digits, bool hex, double* value)
 {
     const auto format = hex ? std::chars_format::hex : std::chars_format::general;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), *value, format);
-    static_cast<void>(end);
+    const std::errc error = std::from_chars(digits.data(), digits.data() + digits.size(), *value, format).ec;
     if (error == std::errc::result_out_of_range) {
         *value = order_of(digits, hex) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         return 0;
@@ -141,8 +136,7 @@ int read_number(std::string_view text, double* value)
 
     double magnitude_value = 0.0;
     if (lower(text[0]) == 'n' || lower(text[0]) == 'i') {
-        const size_t length = special_length(text);
-        if (length == 0)
+        if (!starts_with_special(text))
             return -1;
         magnitude_value = text[0] == 'n' || text[0] == 'N' ? std::numeric_limits<double>::quiet_NaN()
                                                            : std::numeric_limits<double>::infinity();
