@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fuzz_check.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <array>
 #include <cstdint>

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "number.h"
+#include "text_part.h"
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
-// The reading goes in two steps, as the C library's own does: first the
+#include <array>
+#include <cstring>
+
+// The reading goes in two steps, as the C library's scanf does: first the
 // longest text that can still begin a number is taken, character by
 // character; then that text is converted, which may use only a part of it
-// ("1e" gives 1). std::from_chars converts, since it alone of the standard
-// converters ignores the locale.
+// ("1e" gives 1, "0x." gives 0).
 
 namespace {
 
 constexpr std::string_view C_WHITE_SPACE = " \t\n\v\f\r";
-constexpr long EXPONENT_CAP = 100000; // far past any double's exponent
+// The longest number text read; a report line's number is a few bytes.
+constexpr size_t NUMBER_TEXT_BYTES = 4096;
 
 [[nodiscard]] char lower(char c)
 {
@@ -78,45 +81,25 @@ constexpr long EXPONENT_CAP = 100000; // far past any double's exponent
     return i;
 }
 
-// The decimal (or, in hex, binary) order of `digits`, a number that does not
-// fit a double: positive when it is too large, not when it is too small.
-[[nodiscard]] long order_of(std::string_view digits, bool hex)
+// Converts `text`, a sign and the number's text as scanned, as the C
+// library's scanf does: with strtod in the "C" locale, here named rather
+// than chosen, which may use only a part of the text. glibc hands out its
+// built-in "C" locale without allocating.
+[[nodiscard]] int convert(std::string_view text, double* value)
 {
-    const long per_digit = hex ? 4 : 1;
-    const size_t mark = digits.find_first_of(hex ? "pP" : "eE");
-    const std::string_view mantissa = digits.substr(0, mark);
-    const size_t first = mantissa.find_first_not_of("0.");
-    const size_t point = std::min(mantissa.find('.'), mantissa.size());
-    long order = 0;
-    if (first != std::string_view::npos)
-        order = first < point ? static_cast<long>(point - first) * per_digit
-                              : -static_cast<long>(first - point - 1) * per_digit;
-    if (mark == std::string_view::npos)
-        return order;
-    std::string_view exponent_text = digits.substr(mark + 1);
-    const bool negative = !exponent_text.empty() && exponent_text[0] == '-';
-    if (!exponent_text.empty() && (exponent_text[0] == '-' || exponent_text[0] == '+'))
-        exponent_text.remove_prefix(1);
-    long exponent = 0;
-    for (size_t i = 0; i < exponent_text.size() && is_digit(exponent_text[i]) && exponent < EXPONENT_CAP; ++i)
-        exponent = exponent * 10 + (exponent_text[i] - '0');
-    return negative ? order - exponent : order + exponent;
-}
-
-// Converts the unsigned `digits`, of which a prefix may be a number.
-[[nodiscard]] int convert(std::string_view digits, bool hex, double* value)
-{
-    const auto format = hex ? std::chars_format::hex : std::chars_format::general;
-    const std::errc error = std::from_chars(digits.data(), digits.data() + digits.size(), *value, format).ec;
-    if (error == std::errc::result_out_of_range) {
-        *value = order_of(digits, hex) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        return 0;
-    }
-    if (error == std::errc())
-        return 0;
-    if (!hex)
+    std::array<char, NUMBER_TEXT_BYTES> copy{};
+    if (text.size() >= copy.size())
         return -1;
-    *value = 0.0; // "0x" with no digit behind it: the 0 alone is the number
+    std::memcpy(copy.data(), text.data(), text.size());
+    const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c_locale == static_cast<locale_t>(nullptr))
+        return -1;
+    char* end = nullptr;
+    const double converted = strtod_l(copy.data(), &end, c_locale);
+    freelocale(c_locale);
+    if (end == copy.data())
+        return -1;
+    *value = converted;
     return 0;
 }
 
@@ -128,27 +111,22 @@ int read_number(std::string_view text, double* value)
     if (start == std::string_view::npos)
         return -1;
     text.remove_prefix(start);
-    const bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    const size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    const std::string_view unsigned_text = text_part(text, sign);
+    if (unsigned_text.empty())
         return -1;
-
-    double magnitude_value = 0.0;
-    if (lower(text[0]) == 'n' || lower(text[0]) == 'i') {
-        if (!starts_with_special(text))
+    size_t length = 0;
+    if (lower(unsigned_text[0]) == 'n' || lower(unsigned_text[0]) == 'i') {
+        if (!starts_with_special(unsigned_text))
             return -1;
-        magnitude_value = text[0] == 'n' || text[0] == 'N' ? std::numeric_limits<double>::quiet_NaN()
-                                                           : std::numeric_limits<double>::infinity();
+        length = starts_with_word(unsigned_text, "infinity") ? 8 : 3;
     } else {
-        const bool hex = text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'x';
-        const std::string_view after_prefix = text.substr(hex ? 2 : 0);
-        const size_t length = body_length(after_prefix, hex);
-        if (length == 0)
-            return -1;
-        if (convert(after_prefix.substr(0, length), hex, &magnitude_value) != 0)
-            return -1;
+        const bool hex = unsigned_text.size() >= 2 && unsigned_text[0] == '0' && lower(unsigned_text[1]) == 'x';
+        const size_t prefix = hex ? 2 : 0;
+        const size_t body = body_length(text_part(unsigned_text, prefix), hex);
+        if (body == 0)
+            return -1; // "0x", ".", ...: nothing that could start a number
+        length = prefix + body;
     }
-    *value = negative ? -magnitude_value : magnitude_value;
-    return 0;
+    return convert(text_part(text, 0, sign + length), value);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "output_tail.h"
+#include "text_part.h"
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ void append_visible(std::string_view line, std::array<char, OUTPUT_TAIL_BYTES + 
     size_t last_visible = start;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == ESCAPE) {
-            i += escape_length(line.substr(i)) - 1;
+            i += escape_length(text_part(line, i)) - 1;
             continue;
         }
         const auto byte = static_cast<unsigned char>(line[i]);
@@ -75,12 +76,12 @@ size_t terminal_lines(std::string_view output, bool cut, char* text, size_t size
         const size_t newline = output.find('\n');
         output.remove_prefix(newline == std::string_view::npos ? output.size() : newline + 1);
     }
-    output = output.substr(0, OUTPUT_TAIL_BYTES);
+    output = text_part(output, 0, OUTPUT_TAIL_BYTES);
     std::array<char, OUTPUT_TAIL_BYTES + 1> lines{};
     size_t length = 0;
     while (!output.empty()) {
         const size_t newline = output.find('\n');
-        append_visible(output.substr(0, newline), &lines, &length);
+        append_visible(text_part(output, 0, newline), &lines, &length);
         output.remove_prefix(newline == std::string_view::npos ? output.size() : newline + 1);
     }
     size_t from = 0;

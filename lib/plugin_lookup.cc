@@ -2,6 +2,7 @@
 // The plugin table as a host reads it: the installed file, found beside the
 // library, and its rows.
 #include "plugin_table.h"
+#include "text_part.h"
 
 #include <vantrel.h>
 
@@ -94,7 +95,7 @@ extern "C" int vantrel_plugin_table_path(char* path, size_t size)
     std::array<char, PATH_MAX> code{};
     if (code_path(&code) == 0 && code[0] == '/') {
         const std::string_view object(code.data());
-        const std::string_view folder = object.substr(0, object.rfind('/') + 1);
+        const std::string_view folder = text_part(object, 0, object.rfind('/') + 1);
         if (copy_path(folder, TABLE_FROM_HERE, path, size) != 0)
             return -1;
         if (access(path, R_OK) == 0)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_table.h"
+#include "text_part.h"
 
 #include "number.h"
 
@@ -18,7 +19,7 @@ constexpr std::string_view BLANKS = " \t\r";
         return {};
     }
     text->remove_prefix(start);
-    const std::string_view word = text->substr(0, text->find_first_of(BLANKS));
+    const std::string_view word = text_part(*text, 0, text->find_first_of(BLANKS));
     text->remove_prefix(word.size());
     return word;
 }
@@ -72,7 +73,7 @@ int find_plugin_row(std::string_view table, std::string_view encoder, vantrel_pl
 {
     while (!table.empty()) {
         const size_t end = table.find('\n');
-        const std::string_view line = table.substr(0, end);
+        const std::string_view line = text_part(table, 0, end);
         table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
         if (read_plugin_row(line, encoder, plugin) == 1)
             return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // vantrel_read_report: one report line in, its kind, number and message out.
 #include "number.h"
+#include "text_part.h"
 
 #include <vantrel.h>
 
@@ -50,7 +51,7 @@ void find_message(std::string_view after_kind, MessageOut* out)
 {
     const size_t stop = after_kind.find_first_of("\"]");
     if (stop != std::string_view::npos && after_kind[stop] == '"')
-        copy_message(after_kind.substr(stop + 1), out);
+        copy_message(text_part(after_kind, stop + 1), out);
 }
 
 [[nodiscard]] int reject(vantrel_report* report, int why)
@@ -94,7 +95,7 @@ extern "C" int vantrel_read_report(const char* line, size_t length, vantrel_repo
                                    char* message, size_t message_size)
 {
     std::string_view text(line, length);
-    text = text.substr(0, text.find('\0'));
+    text = text_part(text, 0, text.find('\0'));
     MessageOut out{message, message_size, 0};
     report->progress = NO_PROGRESS;
     report->message_length = 0;
@@ -106,7 +107,7 @@ extern "C" int vantrel_read_report(const char* line, size_t length, vantrel_repo
     if (open + 1 == text.size())
         return reject(report, VANTREL_UNKNOWN_KIND); // no kind letter
     const char kind = text[open + 1];
-    const std::string_view after_kind = text.substr(open + 2);
+    const std::string_view after_kind = text_part(text, open + 2);
     double number = NO_PROGRESS;
     if (kind == 'P' && read_number(after_kind, &number) == 0)
         report->progress = number;

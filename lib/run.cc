@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 void close_fd(int* fd)
@@ -23,6 +24,12 @@ void close_run_fds(vantrel_run* run)
     for (int* fd : {&run->epoll_fd, &run->terminal_fd, &run->plugin_input_fd, &run->plugin_output_fd,
                     &run->timer_fd, &run->encoder_pidfd, &run->plugin_pidfd})
         close_fd(fd);
+}
+
+void release_run(vantrel_run* run)
+{
+    run->~vantrel_run();
+    std::free(run);
 }
 
 namespace {
@@ -137,5 +144,5 @@ extern "C" void vantrel_run_free(vantrel_run* run)
     if (!run->ended)
         static_cast<void>(vantrel_run_cancel(run));
     close_run_fds(run);
-    delete run;
+    release_run(run);
 }

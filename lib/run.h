@@ -45,3 +45,6 @@ void close_fd(int* fd);
 
 // Closes every descriptor the run holds.
 void close_run_fds(vantrel_run* run);
+
+// Gives back the memory of a run made by vantrel_run_start.
+void release_run(vantrel_run* run);

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -148,7 +149,7 @@ int fail(vantrel_run* run, ChildEnds* ends)
     ProcessError ignored;
     [[maybe_unused]] const int ended = end_children(started, &ignored);
     close_run_fds(run);
-    delete run;
+    release_run(run);
     errno = saved;
     return -1;
 }
@@ -161,11 +162,11 @@ extern "C" int vantrel_run_start(const vantrel_run_options* options, vantrel_run
         errno = EINVAL;
         return -1;
     }
-    auto* run = new (std::nothrow) vantrel_run{};
-    if (run == nullptr) {
-        errno = ENOMEM;
+    // malloc, not new: the library needs nothing of the C++ runtime.
+    void* memory = std::malloc(sizeof(vantrel_run));
+    if (memory == nullptr)
         return -1;
-    }
+    auto* run = new (memory) vantrel_run{};
     ChildEnds ends;
     if (open_channels(*options, run, &ends) != 0 || start_children(*options, run, &ends) != 0)
         return fail(run, &ends);

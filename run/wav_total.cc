@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "wav_total.h"
+#include <text_part.h>
 
 #include <cstdint>
 
@@ -34,11 +35,11 @@ constexpr size_t BLOCK_ALIGN_AT = 12;    // within the "fmt " chunk's body
 
 int wav_frames(std::string_view header, long* frames)
 {
-    if (header.size() < RIFF_HEADER_BYTES || header.substr(0, 4) != "RIFF" || header.substr(8, 4) != "WAVE")
+    if (header.size() < RIFF_HEADER_BYTES || text_part(header, 0, 4) != "RIFF" || text_part(header, 8, 4) != "WAVE")
         return -1;
     uint32_t block_align = 0;
     for (size_t at = RIFF_HEADER_BYTES; at + CHUNK_HEADER_BYTES <= header.size();) {
-        const std::string_view id = header.substr(at, 4);
+        const std::string_view id = text_part(header, at, 4);
         const uint32_t size = little_endian(header, at + 4, 4);
         const size_t body = at + CHUNK_HEADER_BYTES;
         if (id == "fmt " && body + BLOCK_ALIGN_AT + 2 <= header.size())

@@ -5,7 +5,7 @@
 // memory, however much it is given.
 #include "fault_process.h"
 #include "process_harness.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -59,6 +59,15 @@ TEST(ReportNumber, EdgesReadAsSscanfReadsThem)
         expect_same(text);
 }
 
+// A report's number is a few bytes; one of 4 KB or more is refused.
+TEST(ReportNumber, LongNumbersUpTo4KBReadAsSscanfReadsThem)
+{
+    expect_same("0." + std::string(4000, '0') + "5e4001");
+    double value = -7.0;
+    EXPECT_EQ(read_number("0." + std::string(4096, '0') + "5", &value), -1);
+    EXPECT_EQ(value, -7.0);
+}
+
 TEST(ReportNumber, PrintedDoublesReadAsSscanfReadsThem)
 {
     std::mt19937_64 random(20261224);
