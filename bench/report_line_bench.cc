@@ -3,7 +3,7 @@
 // comes off a pseudo-terminal, a short warning, and the longest line the
 // tester reads (1023 characters) with a message made wholly of escapes.
 #include "heap_count.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "fuzz_check.h"
 #include "plugin_core.h"
 #include "records.h"
-#include "report_line.h"
+#include "report_decode.h"
 #include "report_lines.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // a progress only from 0 to 1, -1 wherever the line gives none, and a
 // message never longer than its line nor than its buffer.
 #include "fuzz_check.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <cmath>
 #include <cstddef>
@@ -54,8 +54,10 @@ void check_line(const char* line, size_t message_bytes)
         check(progress == -1.0, "progress -1 where the line gives none");
     if (result == PLUGIN_MSG_PROGRESS)
         check(kind == 'P' && progress >= 0.0 && progress <= 1.0, "progress from 0 to 1");
+    // A buffer of one byte holds no message, but the line has one.
     if (result == PLUGIN_MSG_WARNING || result == PLUGIN_MSG_ERROR)
-        check(kind == (result == PLUGIN_MSG_WARNING ? 'W' : 'E') && message_length > 0, "a message");
+        check(kind == (result == PLUGIN_MSG_WARNING ? 'W' : 'E') && (message_length > 0 || message_bytes == 1),
+              "a message");
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 # do. The symbols and debugging sections are gone already (CPACK_STRIP_FILES).
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(file IN LISTS staged)
+  # A link may point into another package's files.
+  if(IS_SYMLINK "${file}")
+    continue()
+  endif()
   file(READ "${file}" magic LIMIT 4 HEX)
-  if(magic STREQUAL "7f454c46" AND NOT IS_SYMLINK "${file}")
+  if(magic STREQUAL "7f454c46")
     execute_process(COMMAND "${CPACK_STRIP_COMMAND}" --remove-section=.comment --remove-section=.note "${file}"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()

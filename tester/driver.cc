@@ -2,7 +2,7 @@
 #include "driver.h"
 
 #include "eintr.h"
-#include "report_line.h"
+#include "report_decode.h"
 #include "run_summary.h"
 #include "stop_signals.h"
 #include "visible_text.h"

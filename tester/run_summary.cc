@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run_summary.h"
 
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <sys/wait.h>
 

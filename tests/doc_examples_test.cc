@@ -11,7 +11,7 @@
 // the end. Standard output is a file here, not a terminal, so an example
 // whose output mixes both streams must not depend on their interleaving.
 //
-// Each ```cpp or ```cmake block of doc/report-lines.md stands verbatim in a
+// Each ```c, ```cpp or ```cmake block of doc/report-lines.md stands verbatim in a
 // file of examples/, so that the listings show the code the build compiles.
 #include "process_harness.h"
 
@@ -239,7 +239,7 @@ TEST(CodeListings, StandVerbatimInTheExampleFolder)
     for (const fs::directory_entry& entry : fs::directory_iterator(examples))
         sources.push_back(read_file(entry.path()));
     const std::string document = read_file(fs::path(VANTREL_SOURCE_DIR) / "doc/report-lines.md");
-    for (const char* language : {"cpp", "cmake"}) {
+    for (const char* language : {"c", "cpp", "cmake"}) {
         for (const auto& [first_number, lines] : blocks_of(document, language)) {
             std::string listing;
             for (std::string_view line : lines)

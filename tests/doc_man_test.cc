@@ -32,6 +32,7 @@ const PageCase PAGE_CASES[] = {
     {"Vantrel_plugin-flac", {}, false},
     {"Vantrel_plugin-musepack", {VANTREL_PLUGIN_MUSEPACK}, false},
     {"Vantrel_plugin-toolame", {VANTREL_PLUGIN_TOOLAME}, false},
+    {"vantrel-run", {}, false},
 };
 
 // Long enough that man breaks no quoted line.

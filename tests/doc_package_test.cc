@@ -82,7 +82,8 @@ protected:
                                                            "-B", scratch.string()}});
         ASSERT_TRUE(exited_with_0(made)) << made.out << made.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
-            if (entry.path().extension() == ".deb")
+            // The programs' package; the library's two lie beside it.
+            if (entry.path().extension() == ".deb" && entry.path().filename().string().starts_with("vantrel_"))
                 package = entry.path();
         }
         ASSERT_FALSE(package.empty()) << made.out;

@@ -2,7 +2,7 @@
 // Real flac and mpcenc runs: six at once through pipes and six at once under
 // testers, one killed in mid-run, and runs that fail at once.
 #include "process_harness.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // noise. It must keep running, print nothing but valid report lines and keep
 // its memory, however much it is given.
 #include "process_harness.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <gtest/gtest.h>
 

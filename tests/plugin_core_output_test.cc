@@ -3,7 +3,7 @@
 // the console text they are made from.
 #include "console_text.h"
 #include "message_line.h"
-#include "report_line.h"
+#include "report_decode.h"
 #include "report_output.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // errors and warnings passed on, and the plugin ending by itself with status
 // 0 at the end of its input.
 #include "process_harness.h"
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <gtest/gtest.h>
 

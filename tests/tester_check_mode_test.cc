@@ -2,7 +2,7 @@
 // The pure parts of the check mode: the command line, what counts as a clean
 // run, and plugin text made safe to show.
 #include "options.h"
-#include "report_line.h"
+#include "report_decode.h"
 #include "run_summary.h"
 #include "visible_text.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report_line.h"
+#include "report_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +92,12 @@ TEST(ReportLineBounds, MessageIsCutToTheBufferAndTerminated)
     EXPECT_EQ(storage[9], 'G');
 }
 
+// Whether a warning has words is the line's to say, not the buffer's.
 TEST(ReportLineBounds, EmptyBufferIsNeverWritten)
 {
     char untouched = 'U';
     double progress = 0;
-    EXPECT_EQ(parse_report("[W \"x\"]", &progress, std::span<char>(&untouched, 0)), PLUGIN_MSG_PARSE_ERR);
+    EXPECT_EQ(parse_report("[W \"x\"]", &progress, std::span<char>(&untouched, 0)), PLUGIN_MSG_WARNING);
     EXPECT_EQ(untouched, 'U');
 }
 

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The report line: how a plugin tells its host how an encoding run goes.
+// The tester's reading of a report line: libvantrel's reader, whose
+// rejections the tester shows as its numbered diagnostics.
 //
-//   [P 0.42]            progress, a fraction from 0 to 1, message optional
+//   [P 0.42]                 progress, a fraction from 0 to 1, message optional
 //   [W "disk nearly full"]   warning, message required
 //   [E "cannot open input"]  error, message required
-//
-// Inside a message a backslash makes the next character literal.
 #pragma once
+
+#include <vantrel.h>
 
 #include <span>
 
-constexpr int PLUGIN_MSG_PARSE_ERR = -1;
-constexpr int PLUGIN_MSG_PROGRESS = 0;
-constexpr int PLUGIN_MSG_WARNING = 1;
-constexpr int PLUGIN_MSG_ERROR = 2;
+// The results the tester names in its output.
+constexpr int PLUGIN_MSG_PARSE_ERR = VANTREL_REJECTED;
+constexpr int PLUGIN_MSG_PROGRESS = VANTREL_PROGRESS;
+constexpr int PLUGIN_MSG_WARNING = VANTREL_WARNING;
+constexpr int PLUGIN_MSG_ERROR = VANTREL_ERROR;
 
 // Reads one NUL-terminated report line. Sets `progress` (-1 when the line
 // gives none) and `message` (empty when it gives none; cut to fit, never

@@ -1,0 +1,170 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * libvantrel: what a host needs to follow an encoder through its plugin.
+ *
+ *   vantrel_read_report   reads one report line
+ *   vantrel_plugin_find   finds the plugin that follows an encoder
+ *   vantrel_run_*         runs an encoder with its plugin and hands over
+ *                         the plugin's reports
+ *
+ * Usable from C99 and C++. Nothing here prints, and nothing keeps state
+ * outside the objects a host holds: runs in different threads need no lock.
+ * Calls return 0 or a count for success and -1 for failure, with errno set.
+ */
+#ifndef VANTREL_H
+#define VANTREL_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define VANTREL_API __attribute__((visibility("default")))
+#else
+#define VANTREL_API
+#endif
+
+/* ---- Report lines ------------------------------------------------------ */
+
+/* The kind of a report, the letter after its opening bracket. */
+#define VANTREL_REJECTED (-1) /* the line is no valid report */
+#define VANTREL_PROGRESS 0    /* [P 0.42] */
+#define VANTREL_WARNING 1     /* [W "text"] */
+#define VANTREL_ERROR 2       /* [E "text"] */
+
+/* Why a line was rejected. */
+#define VANTREL_ACCEPTED 0
+#define VANTREL_NO_OPENING_BRACKET 1
+#define VANTREL_PROGRESS_OUT_OF_RANGE 2 /* no number, or one outside 0 to 1 */
+#define VANTREL_WARNING_WITHOUT_MESSAGE 3
+#define VANTREL_ERROR_WITHOUT_MESSAGE 4
+#define VANTREL_UNKNOWN_KIND 5 /* a later kind: pass it over quietly */
+
+struct vantrel_report {
+    int kind;              /* VANTREL_PROGRESS, _WARNING, _ERROR or _REJECTED */
+    int rejection;         /* VANTREL_ACCEPTED, or why the line was rejected */
+    double progress;       /* the number of a P line, -1 where it gives none */
+    size_t message_length; /* the message's length in the line, NUL excluded;
+                              more than the buffer held when it was cut */
+};
+
+/*
+ * Reads the report in the first `length` bytes of `line` (a newline is
+ * allowed; a NUL ends the text). Writes the message, cut to fit and always
+ * terminated, into `message` of `message_size` bytes (none when it is 0),
+ * and returns report->kind. Whether a warning or an error carries a
+ * message is judged by the line, not by the room in the buffer.
+ * The number is read the same way under every locale.
+ */
+VANTREL_API int vantrel_read_report(const char *line, size_t length, struct vantrel_report *report,
+                        char *message, size_t message_size);
+
+/* ---- The plugin table -------------------------------------------------- */
+
+#define VANTREL_PLUGIN_TEXT 512
+#define VANTREL_PLUGIN_WORDS 16
+
+/* One row of the table: the plugin that follows one encoder. */
+struct vantrel_plugin {
+    double interval;     /* seconds between two reports, at most */
+    int word_count;      /* the program and its arguments */
+    char text[VANTREL_PLUGIN_TEXT]; /* the words, each ending in a NUL */
+};
+
+/*
+ * Finds the row for `encoder` (a program name or path: its last component
+ * counts) in the table at `table`, or in the installed table when `table`
+ * is NULL. Returns 0, or -1 with errno ENOENT when no row names it.
+ */
+VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, struct vantrel_plugin *plugin);
+
+/* Points `argv[0..word_count-1]` at the row's words and ends it with NULL.
+ * Returns 0, or -1 with errno ERANGE when `size` cannot hold them. */
+VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const char **argv, size_t size);
+
+/* Writes the installed table's path into `path`. Returns 0, or -1 with
+ * errno ERANGE when it does not fit. */
+VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
+
+/* ---- Runs -------------------------------------------------------------- */
+
+typedef struct vantrel_run vantrel_run;
+
+struct vantrel_run_options {
+    const char *const *encoder_argv; /* searched on PATH, NULL-terminated */
+    const char *const *plugin_argv;  /* likewise; the plugin reads the
+                                        encoder's output on its input */
+    unsigned short columns;          /* the encoder's terminal; 0 gives 80 */
+    unsigned short rows;             /* 0 gives 24 */
+    int encoder_stdin;               /* the encoder's standard input: a
+                                        descriptor (0, as a zeroed struct
+                                        has it, is the host's own), or -1
+                                        for /dev/null */
+};
+
+/* What vantrel_run_next found. */
+#define VANTREL_RUN_WAIT 0   /* nothing now: wait for vantrel_run_fd */
+#define VANTREL_RUN_REPORT 1 /* one line of the plugin, read */
+#define VANTREL_RUN_ENDED 2  /* both processes ended and reaped, all read */
+
+/*
+ * Starts the encoder with its standard output and error on a terminal, and
+ * the plugin beside it. Each leads a process group of its own and dies with
+ * the thread that started it. Returns 0 with *run set, or -1.
+ */
+VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
+
+/* A descriptor that becomes readable whenever vantrel_run_next has work.
+ * It is closed once the run has ended or been cancelled. */
+VANTREL_API int vantrel_run_fd(const vantrel_run *run);
+
+/*
+ * Does what is due without blocking: passes on the encoder's output, reaps
+ * what has ended, and reads the plugin's next line into `report` and
+ * `message` (as vantrel_read_report does; both may be NULL). Returns
+ * VANTREL_RUN_WAIT, VANTREL_RUN_REPORT, VANTREL_RUN_ENDED, or -1. Call it
+ * until it gives VANTREL_RUN_WAIT each time the descriptor wakes the host:
+ * lines read together are handed out one a call.
+ */
+VANTREL_API int vantrel_run_next(vantrel_run *run, struct vantrel_report *report, char *message,
+                     size_t message_size);
+
+/* Ends the encoder and the plugin (SIGTERM, then SIGKILL) and reaps both.
+ * Returns 0, or -1 when the run had already ended. */
+VANTREL_API int vantrel_run_cancel(vantrel_run *run);
+
+struct vantrel_outcome {
+    int ended;         /* 1 once vantrel_run_next gave VANTREL_RUN_ENDED */
+    int cancelled;     /* 1 when vantrel_run_cancel ended it */
+    int exit_status;   /* the encoder's exit status, -1 when a signal ended it */
+    int signal;        /* the signal that ended the encoder, or 0 */
+    int plugin_failed; /* 1 when the plugin ended by itself, not with status 0 */
+    int plugin_stopped; /* 1 when the library ended the plugin: it outlived
+                           its grace after its input, or the run was cancelled */
+    struct vantrel_report last; /* the last valid report; kind
+                                   VANTREL_REJECTED when none came */
+};
+
+/* Fills `outcome`, and `message` with the last report's message. */
+VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outcome *outcome, char *message,
+                         size_t message_size);
+
+/* Copies the encoder's last lines of output, as a terminal would show them,
+ * into `text` (terminated, cut from the front to fit). Returns the length. */
+VANTREL_API size_t vantrel_run_encoder_lines(const vantrel_run *run, char *text, size_t size);
+
+/* The process ids, for a host that watches them itself. */
+VANTREL_API pid_t vantrel_run_encoder_pid(const vantrel_run *run);
+VANTREL_API pid_t vantrel_run_plugin_pid(const vantrel_run *run);
+
+/* Cancels the run if it is still going, and releases it. NULL is allowed. */
+VANTREL_API void vantrel_run_free(vantrel_run *run);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "output_tail.h"
+#include "text_part.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char ESCAPE = '\x1b';
+
+// The length of the escape sequence at the start of `text`: a CSI sequence
+// runs to its final byte, any other escape takes one more character.
+[[nodiscard]] size_t escape_length(std::string_view text)
+{
+    if (text.size() < 2 || text[1] != '[')
+        return text.size() < 2 ? text.size() : 2;
+    size_t i = 2;
+    while (i < text.size() && !(text[i] >= '@' && text[i] <= '~'))
+        ++i;
+    return i < text.size() ? i + 1 : i;
+}
+
+// Appends the visible text of one line to `out` at `*length`, with its
+// '\n'; nothing for a line that shows nothing. `out` holds a whole tail.
+void append_visible(std::string_view line, std::array<char, OUTPUT_TAIL_BYTES + 1>* out, size_t* length)
+{
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    const size_t carriage_return = line.rfind('\r');
+    if (carriage_return != std::string_view::npos)
+        line.remove_prefix(carriage_return + 1);
+    const size_t start = *length;
+    size_t last_visible = start;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ESCAPE) {
+            i += escape_length(text_part(line, i)) - 1;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte < ' ' && byte != '\t')
+            continue;
+        (*out)[(*length)++] = line[i];
+        if (byte != ' ' && byte != '\t')
+            last_visible = *length;
+    }
+    *length = last_visible;
+    if (*length > start)
+        (*out)[(*length)++] = '\n';
+}
+
+} // namespace
+
+void keep_output(OutputTail* tail, std::string_view chunk)
+{
+    if (chunk.size() >= tail->bytes.size()) {
+        tail->cut = tail->cut || tail->size > 0 || chunk.size() > tail->bytes.size();
+        chunk.remove_prefix(chunk.size() - tail->bytes.size());
+        tail->size = 0;
+    }
+    const size_t room = tail->bytes.size() - tail->size;
+    if (chunk.size() > room) {
+        const size_t drop = chunk.size() - room;
+        std::memmove(tail->bytes.data(), tail->bytes.data() + drop, tail->size - drop);
+        tail->size -= drop;
+        tail->cut = true;
+    }
+    std::memcpy(tail->bytes.data() + tail->size, chunk.data(), chunk.size());
+    tail->size += chunk.size();
+}
+
+size_t terminal_lines(std::string_view output, bool cut, char* text, size_t size)
+{
+    if (size == 0)
+        return 0;
+    if (cut) {
+        const size_t newline = output.find('\n');
+        output.remove_prefix(newline == std::string_view::npos ? output.size() : newline + 1);
+    }
+    output = text_part(output, 0, OUTPUT_TAIL_BYTES);
+    std::array<char, OUTPUT_TAIL_BYTES + 1> lines{};
+    size_t length = 0;
+    while (!output.empty()) {
+        const size_t newline = output.find('\n');
+        append_visible(text_part(output, 0, newline), &lines, &length);
+        output.remove_prefix(newline == std::string_view::npos ? output.size() : newline + 1);
+    }
+    size_t from = 0;
+    while (length - from + 1 > size) {
+        const void* next = std::memchr(lines.data() + from, '\n', length - from);
+        from = next == nullptr ? length : static_cast<size_t>(static_cast<const char*>(next) - lines.data()) + 1;
+    }
+    std::memcpy(text, lines.data() + from, length - from);
+    text[length - from] = '\0';
+    return length - from;
+}

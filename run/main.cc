@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// vantrel-run [OPTIONS] -- ENCODER [ARGS...]
+//
+// Runs an encoder with the plugin that follows it. On a terminal it draws a
+// line of progress on standard error; otherwise it prints the reports on
+// standard output, as report lines or, with --json, as JSON. It ends with
+// the encoder's exit status, or 128 + the signal that ended it.
+#include "options.h"
+#include "plugin_command.h"
+#include "run_display.h"
+
+#include <vantrel.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: vantrel-run [--json] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] -- ENCODER [ARG...]\n";
+constexpr const char* VERSION = "vantrel-run " VANTREL_VERSION "\n";
+constexpr int USAGE_STATUS = 2;
+constexpr int CANNOT_START_STATUS = 127;
+constexpr int SIGNAL_STATUS_BASE = 128;
+
+// The signals that end both children first. SIGPIPE among them: a reader
+// of the reports that goes away ends the run too.
+[[nodiscard]] sigset_t ending_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&set, signal_number);
+    return set;
+}
+
+// Takes the signals through a descriptor, so that the loop sees them.
+[[nodiscard]] int open_signal_fd()
+{
+    const sigset_t set = ending_signals();
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) {
+        std::fprintf(stderr, "vantrel-run: sigprocmask: %s\n", std::strerror(errno));
+        return -1;
+    }
+    const int fd = signalfd(-1, &set, SFD_CLOEXEC);
+    if (fd < 0)
+        std::fprintf(stderr, "vantrel-run: signalfd: %s\n", std::strerror(errno));
+    return fd;
+}
+
+// Ends the run, then this program by the same signal, as a shell expects.
+[[noreturn]] void end_by_signal(vantrel_run* run, RunDisplay* display, int signal_number)
+{
+    vantrel_run_free(run);
+    finish_display(display);
+    signal(signal_number, SIG_DFL);
+    const sigset_t set = ending_signals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal_number);
+    _exit(SIGNAL_STATUS_BASE + signal_number);
+}
+
+// Shows every report that is ready; returns what vantrel_run_next said last.
+[[nodiscard]] int show_ready_reports(vantrel_run* run, RunDisplay* display)
+{
+    vantrel_report report{};
+    std::array<char, 1024> message{};
+    int next = 0;
+    while ((next = vantrel_run_next(run, &report, message.data(), message.size())) == VANTREL_RUN_REPORT) {
+        if (report.kind != VANTREL_REJECTED)
+            show_report(display, report, message.data());
+    }
+    return next;
+}
+
+[[nodiscard]] int follow(vantrel_run* run, RunDisplay* display, int signal_fd)
+{
+    std::array<pollfd, 2> ready{{{vantrel_run_fd(run), POLLIN, 0}, {signal_fd, POLLIN, 0}}};
+    for (;;) {
+        const int next = show_ready_reports(run, display);
+        if (next == VANTREL_RUN_ENDED)
+            return 0;
+        if (next < 0) {
+            std::fprintf(stderr, "vantrel-run: %s\n", std::strerror(errno));
+            return -1;
+        }
+        if (poll(ready.data(), ready.size(), -1) < 0 && errno != EINTR) {
+            std::fprintf(stderr, "vantrel-run: poll: %s\n", std::strerror(errno));
+            return -1;
+        }
+        signalfd_siginfo caught{};
+        if ((ready[1].revents & POLLIN) != 0 && read(signal_fd, &caught, sizeof caught) == sizeof caught)
+            end_by_signal(run, display, static_cast<int>(caught.ssi_signo));
+    }
+}
+
+[[nodiscard]] int exit_status_of(const vantrel_outcome& outcome)
+{
+    return outcome.signal != 0 ? SIGNAL_STATUS_BASE + outcome.signal : outcome.exit_status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::span<char* const> arguments(argv, static_cast<size_t>(argc));
+    RunOptions options;
+    std::array<char, 160> reason{};
+    if (read_run_options(arguments, &options, reason) != 0) {
+        std::fprintf(stderr, "vantrel-run: %s\n%s", reason.data(), USAGE);
+        return USAGE_STATUS;
+    }
+    if (options.help || options.version) {
+        std::fputs(options.help ? USAGE : VERSION, stdout);
+        return 0;
+    }
+    const std::span<char* const> encoder = arguments.subspan(static_cast<size_t>(options.encoder));
+    PluginCommand plugin;
+    if (make_plugin_command(options, encoder, &plugin) != 0)
+        return USAGE_STATUS;
+    const int signal_fd = open_signal_fd();
+    if (signal_fd < 0)
+        return 1;
+
+    vantrel_run_options run_options{};
+    run_options.encoder_argv = encoder.data();
+    run_options.plugin_argv = plugin.argv.data();
+    run_options.columns = options.columns;
+    run_options.encoder_stdin = STDIN_FILENO;
+    vantrel_run* run = nullptr;
+    if (vantrel_run_start(&run_options, &run) != 0) {
+        std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
+                     std::strerror(errno));
+        return CANNOT_START_STATUS;
+    }
+    RunDisplay display = open_display(options.json);
+    if (follow(run, &display, signal_fd) != 0) {
+        vantrel_run_free(run);
+        return 1;
+    }
+    vantrel_outcome outcome{};
+    std::array<char, 1024> last{};
+    vantrel_run_outcome(run, &outcome, last.data(), last.size());
+    show_end(&display, run, outcome, exit_status_of(outcome));
+    vantrel_run_free(run);
+    return exit_status_of(outcome);
+}

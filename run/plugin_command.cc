@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "plugin_command.h"
+
+#include "wav_total.h"
+
+#include <plugin_table.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Where the table's arguments want the input's length in frames.
+constexpr std::string_view TOTAL_WORD = "{total}";
+// A WAV header with its usual chunks fits in far less.
+constexpr size_t WAV_HEADER_BYTES = 65536;
+
+[[nodiscard]] int read_header(const char* path, std::span<char> buffer, size_t* length)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    *length = 0;
+    while (*length < buffer.size()) {
+        const ssize_t got = read(fd, buffer.data() + *length, buffer.size() - *length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int saved = errno;
+            close(fd);
+            errno = saved;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        *length += static_cast<size_t>(got);
+    }
+    close(fd);
+    return 0;
+}
+
+[[nodiscard]] int work_out_total(const RunOptions& options, std::span<char* const> encoder, long* total)
+{
+    if (options.total > 0) {
+        *total = options.total;
+        return 0;
+    }
+    const char* input = toolame_input(encoder);
+    if (input == nullptr) {
+        std::fputs("vantrel-run: no .wav input to count the frames of; give --total\n", stderr);
+        return -1;
+    }
+    std::array<char, WAV_HEADER_BYTES> header{};
+    size_t length = 0;
+    if (read_header(input, header, &length) != 0) {
+        std::fprintf(stderr, "vantrel-run: %s: %s\n", input, std::strerror(errno));
+        return -1;
+    }
+    if (wav_frames(std::string_view(header.data(), length), total) != 0) {
+        std::fprintf(stderr, "vantrel-run: %s: no WAV header to count the frames of; give --total\n", input);
+        return -1;
+    }
+    return 0;
+}
+
+[[nodiscard]] int fill_total(const RunOptions& options, std::span<char* const> encoder, PluginCommand* command)
+{
+    for (const char*& word : command->argv) {
+        if (word == nullptr || word != TOTAL_WORD)
+            continue;
+        long total = 0;
+        if (work_out_total(options, encoder, &total) != 0)
+            return -1;
+        std::snprintf(command->total.data(), command->total.size(), "%ld", total);
+        word = command->total.data();
+    }
+    return 0;
+}
+
+} // namespace
+
+int make_plugin_command(const RunOptions& options, std::span<char* const> encoder, PluginCommand* command)
+{
+    if (options.plugin != nullptr) {
+        if (split_plugin_words(options.plugin, &command->row) != 0) {
+            std::fputs("vantrel-run: --plugin: too long a command\n", stderr);
+            return -1;
+        }
+    } else if (vantrel_plugin_find(nullptr, encoder[0], &command->row) != 0) {
+        if (errno == ENOENT)
+            std::fprintf(stderr, "vantrel-run: no plugin follows %s; name one with --plugin\n", encoder[0]);
+        else
+            std::fprintf(stderr, "vantrel-run: the plugin table: %s\n", std::strerror(errno));
+        return -1;
+    }
+    if (vantrel_plugin_argv(&command->row, command->argv.data(), command->argv.size()) != 0)
+        return -1;
+    return fill_total(options, encoder, command);
+}

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// What vantrel-run prints of a report on a pipe: the report line again, or
+// a JSON object.
+#pragma once
+
+#include <vantrel.h>
+
+#include <span>
+
+// A valid report as a report line ending in '\n', its message escaped so
+// that it reads back the same. Returns the length (cut to fit `out`).
+size_t format_report_line(const vantrel_report& report, const char* message, std::span<char> out);
+
+// A valid report as one JSON object on a line:
+//   {"kind":"progress","progress":0.420000}
+//   {"kind":"warning","message":"..."}   and "error" likewise.
+size_t format_report_json(const vantrel_report& report, const char* message, std::span<char> out);
+
+// The object that ends the output: the encoder's exit status, or the
+// signal that ended it and the status a shell gives for that.
+//   {"kind":"end","exit_status":0}
+//   {"kind":"end","exit_status":143,"signal":15}
+size_t format_end_json(int exit_status, int signal, std::span<char> out);

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+// Runs through the library as a host makes them: real encoders and their
+// plugins, and shell stand-ins where a fault must be made.
+#include "encoder_runs.h"
+#include "process_harness.h"
+#include "tester_output.h"
+
+#include <vantrel.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Plugins are found on PATH, as a host's are.
+void put_plugins_on_path()
+{
+    const std::string dir = VANTREL_PLUGIN_DIR;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || std::string(path).find(dir + ":") != 0)
+        setenv("PATH", (dir + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+}
+
+struct Argv {
+    std::vector<std::string> words;
+    std::vector<const char*> pointers;
+    explicit Argv(std::vector<std::string> w) : words(std::move(w))
+    {
+        for (const std::string& word : words)
+            pointers.push_back(word.c_str());
+        pointers.push_back(nullptr);
+    }
+};
+
+struct RunResult {
+    bool ended = false; // within the limit
+    std::vector<double> progress;
+    std::vector<std::string> messages; // of warnings and errors
+    int rejected = 0;
+    vantrel_outcome outcome{};
+    std::string encoder_lines;
+};
+
+// Follows `run` as an event loop does, woken by its descriptor, until it
+// ends or the limit passes; then frees it.
+RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
+{
+    RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pollfd ready{vantrel_run_fd(run), POLLIN, 0};
+    while (std::chrono::steady_clock::now() < deadline) {
+        vantrel_report report{};
+        std::array<char, 1024> message{};
+        const int next = vantrel_run_next(run, &report, message.data(), message.size());
+        if (next == VANTREL_RUN_ENDED) {
+            result.ended = true;
+            break;
+        }
+        if (next == VANTREL_RUN_WAIT) {
+            poll(&ready, 1, 100);
+            continue;
+        }
+        EXPECT_EQ(next, VANTREL_RUN_REPORT);
+        if (report.kind == VANTREL_PROGRESS)
+            result.progress.push_back(report.progress);
+        else if (report.kind == VANTREL_REJECTED)
+            ++result.rejected;
+        else
+            result.messages.emplace_back(message.data());
+    }
+    std::array<char, 1024> last{};
+    vantrel_run_outcome(run, &result.outcome, last.data(), last.size());
+    std::array<char, 4096> lines{};
+    vantrel_run_encoder_lines(run, lines.data(), lines.size());
+    result.encoder_lines = lines.data();
+    vantrel_run_free(run);
+    return result;
+}
+
+[[nodiscard]] vantrel_run* start(const Argv& encoder, const Argv& plugin, unsigned short columns = 0)
+{
+    vantrel_run_options options{};
+    options.encoder_argv = encoder.pointers.data();
+    options.plugin_argv = plugin.pointers.data();
+    options.columns = columns;
+    options.encoder_stdin = -1;
+    vantrel_run* run = nullptr;
+    EXPECT_EQ(vantrel_run_start(&options, &run), 0) << encoder.words[0] << ": " << std::strerror(errno);
+    return run;
+}
+
+Argv table_plugin(const char* encoder)
+{
+    vantrel_plugin row{};
+    EXPECT_EQ(vantrel_plugin_find(nullptr, encoder, &row), 0) << encoder;
+    std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
+    EXPECT_EQ(vantrel_plugin_argv(&row, argv.data(), argv.size()), 0);
+    std::vector<std::string> words;
+    for (size_t i = 0; argv[i] != nullptr; ++i)
+        words.emplace_back(argv[i]);
+    return Argv(words);
+}
+
+class RealEncoder : public testing::TestWithParam<EncoderCase> {
+protected:
+    void SetUp() override { put_plugins_on_path(); }
+    TempFolder folder;
+};
+
+TEST_P(RealEncoder, ReportsRiseToWhereTheEncoderEnded)
+{
+    const EncoderCase& c = GetParam();
+    SKIP_WITHOUT(c);
+    const std::string in = make_wav(folder, c.seconds);
+    ASSERT_FALSE(in.empty());
+    const RunResult run = follow(start(Argv(encoder_words(c, in, folder.file("out"))), table_plugin(c.encoder)));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.outcome.exit_status, 0) << run.encoder_lines;
+    EXPECT_EQ(run.rejected, 0);
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    EXPECT_FALSE(run.outcome.plugin_failed);
+    // A plugin that ends by itself at the end of its input has reported the
+    // encoder's closing line; one that had to be stopped, its last figure.
+    EXPECT_TRUE(valid_rising_progress(run.progress, run.outcome.plugin_stopped ? 0.5 : 1.0));
+    EXPECT_EQ(run.outcome.last.kind, VANTREL_PROGRESS);
+    EXPECT_EQ(run.outcome.last.progress, run.progress.back());
+}
+
+TEST_P(RealEncoder, MissingInputGivesTheEncodersErrorAndStatus)
+{
+    const EncoderCase& c = GetParam();
+    SKIP_WITHOUT(c);
+    const std::string in = folder.file("missing.wav");
+    const std::vector<std::string> words = encoder_words(c, in, folder.file("out"));
+    std::string alone;
+    for (const std::string& word : words)
+        alone += shell_quote(word) + " ";
+    const int status = std::system((alone + ">/dev/null 2>&1 </dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 0);
+
+    const RunResult run = follow(start(Argv(words), table_plugin(c.encoder)));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.outcome.exit_status, WEXITSTATUS(status));
+    EXPECT_EQ(run.outcome.signal, 0);
+    EXPECT_NE(run.encoder_lines.find("missing.wav"), std::string::npos) << run.encoder_lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, RealEncoder, testing::ValuesIn(ENCODER_CASES),
+                         [](const testing::TestParamInfo<EncoderCase>& param) { return param.param.encoder; });
+
+class Runs : public testing::Test {
+protected:
+    void SetUp() override { put_plugins_on_path(); }
+    TempFolder folder;
+};
+
+// Waits for the run's first progress report.
+[[nodiscard]] bool first_progress(vantrel_run* run)
+{
+    return wait_until([run] {
+        vantrel_report report{};
+        pollfd ready{vantrel_run_fd(run), POLLIN, 0};
+        poll(&ready, 1, 100);
+        while (vantrel_run_next(run, &report, nullptr, 0) == VANTREL_RUN_REPORT) {
+            if (report.kind == VANTREL_PROGRESS)
+                return true;
+        }
+        return false;
+    });
+}
+
+TEST_F(Runs, CancelMidRunLeavesNoProcess)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const std::string in = make_wav(folder, 600);
+    ASSERT_FALSE(in.empty());
+    vantrel_run* run = start(Argv({"flac", "-8", "-f", "-o", folder.file("out.flac"), in}), table_plugin("flac"));
+    ASSERT_NE(run, nullptr);
+    const pid_t encoder = vantrel_run_encoder_pid(run);
+    const pid_t plugin = vantrel_run_plugin_pid(run);
+    ASSERT_TRUE(first_progress(run));
+    EXPECT_EQ(getpgid(encoder), encoder);
+    EXPECT_EQ(getpgid(plugin), plugin);
+    EXPECT_EQ(vantrel_run_cancel(run), 0);
+    // Ended and reaped at once: gone from /proc, not even a zombie.
+    EXPECT_FALSE(group_alive(encoder));
+    EXPECT_FALSE(group_alive(plugin));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(encoder)));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(plugin)));
+    EXPECT_TRUE(children_of(getpid()).empty());
+    vantrel_outcome outcome{};
+    vantrel_run_outcome(run, &outcome, nullptr, 0);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_EQ(vantrel_run_next(run, nullptr, nullptr, 0), VANTREL_RUN_ENDED);
+    vantrel_run_free(run);
+}
+
+TEST_F(Runs, SixteenRunsFromSixteenThreadsAllEndRight)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const std::string in = make_wav(folder, 30);
+    ASSERT_FALSE(in.empty());
+    constexpr int RUNS = 16;
+    std::array<RunResult, RUNS> results{};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < RUNS; ++i) {
+        threads.emplace_back([&, i] {
+            const Argv encoder({"flac", "-f", "-o", folder.file("out" + std::to_string(i) + ".flac"), in});
+            results[static_cast<size_t>(i)] = follow(start(encoder, table_plugin("flac")));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const RunResult& run : results) {
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.outcome.exit_status, 0) << run.encoder_lines;
+        EXPECT_EQ(run.rejected, 0);
+        for (const double p : run.progress)
+            EXPECT_TRUE(p >= 0.0 && p <= 1.0) << p;
+    }
+    EXPECT_TRUE(children_of(getpid()).empty());
+}
+
+// Stand-ins for an encoder and a plugin that misbehave.
+struct FaultCase {
+    const char* name;
+    const char* encoder;
+    const char* plugin;
+    int exit_status;
+    int signal;
+    bool plugin_failed;
+    bool plugin_stopped;
+};
+
+const FaultCase FAULT_CASES[] = {
+    {"PluginCrashes", "for i in 1 2 3 4 5; do echo \"x: $i% complete\"; sleep 0.1; done", "kill -SEGV $$", 0, 0,
+     true, false},
+    {"PluginNeverPrints", "echo 'x: 50% complete'", "exec sleep 600", 0, 0, false, true},
+    {"PluginIgnoresSigterm", "echo 'x: 50% complete'", "trap '' TERM; sleep 600 & wait; sleep 600", 0, 0, false, true},
+    {"PluginFailsAtOnce", "echo 'x: 50% complete'; sleep 0.2", "exit 3", 0, 0, true, false},
+    {"EncoderKilled", "kill -TERM $$", "cat >/dev/null", -1, SIGTERM, false, false},
+    {"EncoderFails", "echo 'cannot read the input'; exit 4", "cat >/dev/null", 4, 0, false, false},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, TheRunStillEndsAndSaysHow)
+{
+    const FaultCase& c = GetParam();
+    const RunResult run = follow(start(Argv({"/bin/sh", "-c", c.encoder}), Argv({"/bin/sh", "-c", c.plugin})));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.outcome.exit_status, c.exit_status);
+    EXPECT_EQ(run.outcome.signal, c.signal);
+    EXPECT_EQ(run.outcome.plugin_failed != 0, c.plugin_failed);
+    EXPECT_EQ(run.outcome.plugin_stopped != 0, c.plugin_stopped);
+    EXPECT_TRUE(children_of(getpid()).empty());
+    if (c.exit_status == 4) {
+        EXPECT_EQ(run.encoder_lines, "cannot read the input\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIns, Faults, testing::ValuesIn(FAULT_CASES),
+                         [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+
+TEST_F(Runs, TheEncodersTerminalHasAWindowSize)
+{
+    for (const auto& [columns, expected] : {std::pair{0, "24 80\n"}, {132, "24 132\n"}}) {
+        const RunResult run = follow(start(Argv({"/bin/sh", "-c", "stty size <&2; exit 1"}), Argv({"cat"}),
+                                           static_cast<unsigned short>(columns)));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.encoder_lines, expected);
+    }
+}
+
+TEST_F(Runs, ReportsOfAStandInPluginArriveInOrderWithTheLastKept)
+{
+    const RunResult run = follow(start(Argv({"/bin/sh", "-c", "echo encoding"}),
+                                       Argv({"/bin/sh", "-c",
+                                             "printf '[P 0.25]\\n[W \"low disk\"]\\nnoise\\n[P 0.5 \"half\"]\\n"
+                                             "[E \"gave up\"]\\n[P 0.75]'"})));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.progress, (std::vector<double>{0.25, 0.5, 0.75}));
+    EXPECT_EQ(run.messages, (std::vector<std::string>{"low disk", "gave up"}));
+    EXPECT_EQ(run.rejected, 1);
+    EXPECT_EQ(run.outcome.last.kind, VANTREL_PROGRESS);
+    EXPECT_EQ(run.outcome.last.progress, 0.75); // a last line without its newline counts too
+}
+
+TEST_F(Runs, AProgramThatCannotStartIsRefusedAndLeavesNothing)
+{
+    for (const auto& [encoder, plugin] : {std::pair{"/nonexistent/encoder", "cat"}, {"true", "/nonexistent/plugin"}}) {
+        const Argv encoder_argv({encoder});
+        const Argv plugin_argv({plugin});
+        vantrel_run_options options{};
+        options.encoder_argv = encoder_argv.pointers.data();
+        options.plugin_argv = plugin_argv.pointers.data();
+        options.encoder_stdin = -1;
+        vantrel_run* run = nullptr;
+        errno = 0;
+        EXPECT_EQ(vantrel_run_start(&options, &run), -1);
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_TRUE(children_of(getpid()).empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// vantrel-run as a user runs it: real encoders on a pipe, JSON, errors,
+// signals, and the bar on a terminal.
+#include "encoder_runs.h"
+#include "process_harness.h"
+#include "tester_output.h"
+
+#include <vantrel.h>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string PATH_WITH_PLUGINS = std::string("PATH=") + VANTREL_PLUGIN_DIR + ":" + std::getenv("PATH");
+
+Launch run_launch(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), VANTREL_RUN);
+    return Launch{.argv = arguments, .environment = {PATH_WITH_PLUGINS}};
+}
+
+std::vector<std::string> with_encoder(std::vector<std::string> options, const std::vector<std::string>& encoder)
+{
+    options.emplace_back("--");
+    options.insert(options.end(), encoder.begin(), encoder.end());
+    return options;
+}
+
+// Reads each output line as a report; counts the lines that are none.
+std::vector<double> progress_lines(std::string_view out, int* invalid)
+{
+    std::vector<double> values;
+    while (!out.empty()) {
+        const size_t end = out.find('\n');
+        const std::string_view line = out.substr(0, end);
+        out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
+        vantrel_report report{};
+        const int kind = vantrel_read_report(line.data(), line.size(), &report, nullptr, 0);
+        if (kind == VANTREL_PROGRESS)
+            values.push_back(report.progress);
+        else if (kind == VANTREL_REJECTED)
+            ++*invalid;
+    }
+    return values;
+}
+
+[[nodiscard]] bool exited_with(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+class RunEncoder : public testing::TestWithParam<EncoderCase> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(RunEncoder, PrintsRisingReportLinesAndEndsWithTheEncodersStatus)
+{
+    const EncoderCase& c = GetParam();
+    SKIP_WITHOUT(c);
+    const std::string in = make_wav(folder, c.seconds);
+    ASSERT_FALSE(in.empty());
+    const ProcessRun run = run_to_end(run_launch(with_encoder({}, encoder_words(c, in, folder.file("out")))));
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.status << run.err;
+    int invalid = 0;
+    EXPECT_TRUE(valid_rising_progress(progress_lines(run.out, &invalid), 0.5)) << run.out;
+    EXPECT_EQ(invalid, 0) << run.out;
+}
+
+TEST_P(RunEncoder, MissingInputPassesOnTheEncodersErrorAndStatus)
+{
+    const EncoderCase& c = GetParam();
+    SKIP_WITHOUT(c);
+    const std::vector<std::string> words = encoder_words(c, folder.file("missing.wav"), folder.file("out"));
+    const ProcessRun alone = run_to_end(Launch{.argv = words});
+    ASSERT_TRUE(WIFEXITED(alone.status) && WEXITSTATUS(alone.status) != 0);
+    const ProcessRun run = run_to_end(run_launch(with_encoder({}, words)));
+    EXPECT_TRUE(exited_with(run.status, WEXITSTATUS(alone.status))) << run.status;
+    EXPECT_NE(run.err.find("missing.wav"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, RunEncoder, testing::ValuesIn(ENCODER_CASES),
+                         [](const testing::TestParamInfo<EncoderCase>& param) { return param.param.encoder; });
+
+class RunProgram : public testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(RunProgram, JsonGivesOneObjectPerReportAndOneAtTheEnd)
+{
+    const std::string plugin = folder.file("plugin.sh");
+    std::ofstream(plugin) << "#!/bin/sh\nprintf '[P 0.5]\\n[W \"low disk\"]\\nnoise\\n'\n";
+    std::filesystem::permissions(plugin, std::filesystem::perms::owner_all);
+    const ProcessRun run = run_to_end(run_launch({"--json", "--plugin", plugin, "--", "true"}));
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+    EXPECT_EQ(run.out, "{\"kind\":\"progress\",\"progress\":0.500000}\n"
+                       "{\"kind\":\"warning\",\"message\":\"low disk\"}\n"
+                       "{\"kind\":\"end\",\"exit_status\":0}\n");
+}
+
+TEST_F(RunProgram, AnEncoderEndedByASignalGives128AndTheSignal)
+{
+    const ProcessRun run = run_to_end(run_launch({"--json", "--plugin", "cat", "--", "sh", "-c", "kill -KILL $$"}));
+    EXPECT_TRUE(exited_with(run.status, 128 + SIGKILL)) << run.status;
+    EXPECT_EQ(run.out, "{\"kind\":\"end\",\"exit_status\":137,\"signal\":9}\n");
+}
+
+TEST_F(RunProgram, TheEncoderReadsVantrelRunsStandardInput)
+{
+    Launch launch = run_launch({"--plugin", "cat", "--", "sh", "-c", "read line && test \"$line\" = hello"});
+    launch.input_command = "echo hello";
+    EXPECT_TRUE(exited_with(run_to_end(launch).status, 0));
+    launch.input_command = "echo goodbye";
+    EXPECT_TRUE(exited_with(run_to_end(launch).status, 1));
+}
+
+TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"flac", "x.wav"}, "vantrel-run: unknown option flac\nusage: vantrel-run "},
+        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox; name one with --plugin\n"},
+        {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: cannot start /nonexistent/encoder with cat: "},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const ProcessRun run = run_to_end(run_launch(arguments));
+        EXPECT_FALSE(exited_with(run.status, 0));
+        EXPECT_EQ(run.err.find(error), 0U) << run.err;
+    }
+}
+
+// Signals that end vantrel-run end its encoder and plugin first; SIGKILL,
+// which it cannot catch, ends them through their death signal.
+class RunSignal : public testing::TestWithParam<int> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(RunSignal, MidRunLeavesNoProcess)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const int signal_number = GetParam();
+    const std::string in = make_wav(folder, 600);
+    ASSERT_FALSE(in.empty());
+    WatchedRun run;
+    ASSERT_EQ(start_process(run_launch({"--", "flac", "-8", "-f", "-o", folder.file("out.flac"), in}), &run), 0);
+    ASSERT_TRUE(wait_for_output(&run, [](std::string_view out) { return out.find("[P ") != std::string_view::npos; }));
+    const std::vector<pid_t> children = children_of(run.pid);
+    ASSERT_EQ(children.size(), 2U);
+    ASSERT_EQ(kill(run.pid, signal_number), 0);
+    ASSERT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
+    for (const pid_t child : children) {
+        EXPECT_TRUE(wait_until([child] { return !pid_alive(child) && !group_alive(child); })) << child;
+    }
+    stop_watched(&run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunSignal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
+                         [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+// On a terminal: here the library's own, with vantrel-run in the encoder's
+// seat, so that the library keeps what vantrel-run drew.
+TEST_F(RunProgram, DrawsABarOnATerminal)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const std::string in = make_wav(folder, 600);
+    ASSERT_FALSE(in.empty());
+    setenv("PATH", PATH_WITH_PLUGINS.c_str() + 5, 1);
+    const std::string out = folder.file("out.flac");
+    const std::array<const char*, 9> encoder = {VANTREL_RUN, "--", "flac", "-8", "-f", "-o", out.c_str(), in.c_str(), nullptr};
+    const std::array<const char*, 4> plugin = {"sh", "-c", "cat >/dev/null", nullptr};
+    vantrel_run_options options{};
+    options.encoder_argv = encoder.data();
+    options.plugin_argv = plugin.data();
+    options.encoder_stdin = -1;
+    vantrel_run* run = nullptr;
+    ASSERT_EQ(vantrel_run_start(&options, &run), 0);
+    pollfd ready{vantrel_run_fd(run), POLLIN, 0};
+    EXPECT_TRUE(wait_until([&] {
+        poll(&ready, 1, 100);
+        return vantrel_run_next(run, nullptr, nullptr, 0) == VANTREL_RUN_ENDED;
+    }));
+    vantrel_outcome outcome{};
+    vantrel_run_outcome(run, &outcome, nullptr, 0);
+    EXPECT_EQ(outcome.exit_status, 0);
+    std::array<char, 4096> lines{};
+    vantrel_run_encoder_lines(run, lines.data(), lines.size());
+    vantrel_run_free(run);
+    // The last bar drawn, on the library's 80 columns, the last kept free.
+    const std::string bar = lines.data();
+    EXPECT_EQ(bar.size(), 80U) << bar;
+    EXPECT_EQ(bar.find('['), 0U) << bar;
+    EXPECT_NE(bar.find("% "), std::string::npos) << bar;
+    EXPECT_NE(bar.find(" elapsed, "), std::string::npos) << bar;
+    EXPECT_NE(bar.find(" left\n"), std::string::npos) << bar;
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// vantrel-run's pure parts: its command line, TooLAME's total, and what it
+// prints of a report.
+#include "encoder_runs.h"
+#include "options.h"
+#include "plugin_command.h"
+#include "progress_bar.h"
+#include "report_output.h"
+#include "wav_total.h"
+
+#include <vantrel.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionCase {
+    std::vector<const char*> argv;
+    int result;
+    const char* error; // the start of the reason, for a refused line
+};
+
+const OptionCase OPTION_CASES[] = {
+    {{"vantrel-run", "--", "flac", "x.wav"}, 0, ""},
+    {{"vantrel-run", "--json", "--plugin", "cat -", "--total", "120", "--columns", "100", "--", "toolame"}, 0, ""},
+    {{"vantrel-run", "--help"}, 0, ""},
+    {{"vantrel-run"}, -1, "no encoder"},
+    {{"vantrel-run", "flac", "x.wav"}, -1, "unknown option flac"},
+    {{"vantrel-run", "--"}, -1, "no encoder after --"},
+    {{"vantrel-run", "--total"}, -1, "--total needs a value"},
+    {{"vantrel-run", "--total", "0", "--", "toolame"}, -1, "--total needs a whole number"},
+    {{"vantrel-run", "--total", "12x", "--", "toolame"}, -1, "--total needs a whole number"},
+    {{"vantrel-run", "--columns", "5", "--", "flac"}, -1, "--columns needs a width"},
+    {{"vantrel-run", "--plugin", " ", "--", "flac"}, -1, "--plugin needs a program"},
+    {{"vantrel-run", "--verbose", "--", "flac"}, -1, "unknown option --verbose"},
+};
+
+TEST(RunOptions, ReadAsTheUsageSays)
+{
+    for (const OptionCase& c : OPTION_CASES) {
+        RunOptions options;
+        std::array<char, 160> error{};
+        std::vector<char*> argv;
+        for (const char* word : c.argv)
+            argv.push_back(const_cast<char*>(word));
+        EXPECT_EQ(read_run_options(argv, &options, error), c.result) << c.argv.back();
+        EXPECT_EQ(std::string(error.data()).find(c.error), 0U) << error.data();
+    }
+    RunOptions options;
+    std::array<char, 160> error{};
+    std::vector<char*> argv;
+    for (const char* word : OPTION_CASES[1].argv)
+        argv.push_back(const_cast<char*>(word));
+    ASSERT_EQ(read_run_options(argv, &options, error), 0);
+    EXPECT_TRUE(options.json);
+    EXPECT_STREQ(options.plugin, "cat -");
+    EXPECT_EQ(options.total, 120);
+    EXPECT_EQ(options.columns, 100);
+    EXPECT_EQ(options.encoder, 9);
+}
+
+// A WAV header: RIFF, an optional chunk, "fmt " with its block size, "data".
+std::string wav_header(uint16_t block_align, uint32_t data_bytes, bool extra_chunk)
+{
+    auto little = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    std::string header = "RIFF" + little(36 + data_bytes, 4) + "WAVE";
+    if (extra_chunk)
+        header += "LIST" + little(3, 4) + "abc" + std::string(1, '\0');
+    header += "fmt " + little(16, 4) + little(1, 2) + little(2, 2) + little(44100, 4) + little(44100 * block_align, 4) +
+              little(block_align, 2) + little(16, 2);
+    return header + "data" + little(data_bytes, 4);
+}
+
+TEST(ToolameTotal, FramesFromTheWavHeader)
+{
+    long frames = 0;
+    ASSERT_EQ(wav_frames(wav_header(4, 1152 * 4 * 10, false), &frames), 0);
+    EXPECT_EQ(frames, 10);
+    ASSERT_EQ(wav_frames(wav_header(4, 1152 * 4 * 10 + 4, true), &frames), 0);
+    EXPECT_EQ(frames, 11); // a part frame is a frame
+    EXPECT_EQ(wav_frames(wav_header(0, 4000, false), &frames), -1);
+    EXPECT_EQ(wav_frames("RIFF....WAVEdata", &frames), -1);
+    EXPECT_EQ(wav_frames("not a wav", &frames), -1);
+    EXPECT_EQ(wav_frames(wav_header(4, 4000, false).substr(0, 30), &frames), -1);
+}
+
+TEST(ToolameTotal, TheInputIsTheLastWavArgument)
+{
+    std::vector<char*> argv;
+    for (const char* word : {"toolame", "-b", "192", "in.WAV", "out.mp2"})
+        argv.push_back(const_cast<char*>(word));
+    EXPECT_STREQ(toolame_input(argv), "in.WAV");
+    argv.resize(3);
+    EXPECT_EQ(toolame_input(argv), nullptr);
+}
+
+std::vector<std::string> plugin_words(const PluginCommand& command)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; command.argv[i] != nullptr; ++i)
+        words.emplace_back(command.argv[i]);
+    return words;
+}
+
+TEST(ToolameTotal, FillsTheTablesTotalFromTheInputOrTheOption)
+{
+    TempFolder folder;
+    // One second: 44100 samples, 38 frames and a part.
+    const std::string in = folder.file("in.wav");
+    ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 2 -b 16 " + in + " synth 1 sine 440").c_str()), 0);
+    std::vector<char*> encoder;
+    for (const char* word : {"toolame", "-b", "192"})
+        encoder.push_back(const_cast<char*>(word));
+    encoder.push_back(const_cast<char*>(in.c_str()));
+    RunOptions options;
+    PluginCommand command;
+    ASSERT_EQ(make_plugin_command(options, encoder, &command), 0);
+    EXPECT_EQ(plugin_words(command), (std::vector<std::string>{"Vantrel_plugin-toolame", "toolame", "39"}));
+    options.total = 345;
+    PluginCommand given;
+    ASSERT_EQ(make_plugin_command(options, encoder, &given), 0);
+    EXPECT_EQ(plugin_words(given).back(), "345");
+    options.plugin = "my-plugin  --fast";
+    PluginCommand named;
+    ASSERT_EQ(make_plugin_command(options, encoder, &named), 0);
+    EXPECT_EQ(plugin_words(named), (std::vector<std::string>{"my-plugin", "--fast"}));
+}
+
+// What vantrel-run prints of a report reads back as the same report.
+TEST(ReportOutput, LinesReadBackAsTheSameReport)
+{
+    const std::pair<vantrel_report, const char*> reports[] = {
+        {{VANTREL_PROGRESS, VANTREL_ACCEPTED, 0.42, 0}, ""},
+        {{VANTREL_PROGRESS, VANTREL_ACCEPTED, 1.0, 0}, "say \"done\""},
+        {{VANTREL_WARNING, VANTREL_ACCEPTED, -1.0, 0}, "a]b\\c"},
+        {{VANTREL_ERROR, VANTREL_ACCEPTED, -1.0, 0}, "cannot open \"x.wav\""},
+    };
+    for (const auto& [report, message] : reports) {
+        std::array<char, 256> line{};
+        const size_t length = format_report_line(report, message, line);
+        ASSERT_EQ(line[length - 1], '\n');
+        vantrel_report read{};
+        std::array<char, 256> read_message{};
+        EXPECT_EQ(vantrel_read_report(line.data(), length, &read, read_message.data(), read_message.size()),
+                  report.kind)
+            << line.data();
+        EXPECT_STREQ(read_message.data(), message);
+        if (report.kind == VANTREL_PROGRESS) {
+            EXPECT_EQ(read.progress, report.progress);
+        }
+    }
+}
+
+TEST(ReportOutput, JsonObjects)
+{
+    std::array<char, 256> text{};
+    format_report_json({VANTREL_PROGRESS, VANTREL_ACCEPTED, 0.5, 0}, "", text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"progress\",\"progress\":0.500000}\n");
+    format_report_json({VANTREL_ERROR, VANTREL_ACCEPTED, -1.0, 0}, "bad \"x\"\\\t", text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"error\",\"message\":\"bad \\\"x\\\"\\\\\\u0009\"}\n");
+    format_end_json(0, 0, text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"end\",\"exit_status\":0}\n");
+    format_end_json(143, 15, text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"end\",\"exit_status\":143,\"signal\":15}\n");
+}
+
+TEST(ProgressBar, FillsTheWidthButTheLastColumn)
+{
+    for (const int columns : {60, 80, 200}) {
+        std::array<char, 512> text{};
+        const size_t length = format_progress_bar(0.5, 12.0, columns, text);
+        EXPECT_EQ(length, static_cast<size_t>(columns)) << text.data(); // the '\r' takes no column
+        EXPECT_EQ(text[0], '\r');
+        EXPECT_NE(std::string(text.data()).find("  50%  0:12 elapsed, 0:12 left"), std::string::npos) << text.data();
+    }
+    std::array<char, 512> start{};
+    format_progress_bar(0.0, 0.2, 80, start);
+    EXPECT_NE(std::string(start.data()).find("0%  0:00 elapsed, --:-- left"), std::string::npos) << start.data();
+    std::array<char, 512> full{};
+    format_progress_bar(1.0, 75.0, 80, full);
+    EXPECT_NE(std::string(full.data()).find("#] 100%  1:15 elapsed, 0:00 left"), std::string::npos) << full.data();
+}
+
+} // namespace
