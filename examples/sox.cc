@@ -1,61 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "sox.h"
 
-#include "plugin_io.h"
-
-#include <array>
 #include <charconv>
-#include <cstddef>
 
+namespace sox {
 namespace {
-
-// One status line is about 80 bytes, so a chunk holds at least one whole.
-constexpr size_t CHUNK_BYTES = 256;
 
 constexpr std::string_view FIGURE_START = "In:";
 constexpr char FIGURE_END = '%';
 constexpr double PERCENT_COMPLETE = 100.0;
 
+constexpr std::string_view ERROR_START = "sox FAIL";
+constexpr std::string_view WARNING_START = "sox WARN";
+
 // Reads the figure that starts `text` and must end at FIGURE_END. from_chars
 // ignores the locale, so "17.2" reads the same wherever the host runs.
 [[nodiscard]] int read_figure(std::string_view text, double* percent)
 {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data() + text.size() || *end != FIGURE_END)
-        return -1;
-    // Written as a positive test so that nan fails it too.
-    if (!(value >= 0.0 && value <= PERCENT_COMPLETE))
-        return -1;
-    *percent = value;
-    return 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *percent);
+    return error == std::errc() && end != text.data() + text.size() && *end == FIGURE_END ? 0 : -1;
 }
 
 } // namespace
 
-int parse_sox_chunk(std::string_view chunk, double* fraction)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    // The newest figure is the last; the chunk may end in the middle of it,
-    // and then the one before it is taken.
-    for (size_t at = chunk.rfind(FIGURE_START); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : chunk.rfind(FIGURE_START, at - 1)) {
-        double percent = 0.0;
-        if (read_figure(chunk.substr(at + FIGURE_START.size()), &percent) == 0) {
-            *fraction = percent / PERCENT_COMPLETE;
-            return 0;
-        }
+    RecordReading reading;
+    if (record.starts_with(ERROR_START) || record.starts_with(WARNING_START)) {
+        reading.kind = record.starts_with(ERROR_START) ? RECORD_ERROR : RECORD_WARNING;
+        reading.message = record;
+        return reading;
     }
-    return -1;
+    const size_t start = record.find(FIGURE_START);
+    double percent = 0.0;
+    // The core passes over a figure outside 0 to 1, so 140 % gives no report.
+    if (start != std::string_view::npos && read_figure(record.substr(start + FIGURE_START.size()), &percent) == 0) {
+        reading.kind = RECORD_FIGURE;
+        reading.fraction = percent / PERCENT_COMPLETE;
+    }
+    return reading;
 }
 
-int read_progress(int fd, double* fraction)
-{
-    std::array<char, CHUNK_BYTES + 1> buffer{};
-    std::string_view chunk;
-    if (read_chunk(fd, buffer, &chunk) < 0)
-        return -1;
-    // What sox wrote while the plugin slept is old news; left unread it
-    // would fill the terminal and stall sox.
-    discard_waiting_input(fd);
-    return parse_sox_chunk(chunk, fraction);
-}
+} // namespace sox

@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Vantrel_plugin-sox: an example plugin, for `sox -S`.
-//
-// Reads sox's console output on standard input and, at most twice a second,
-// reports the share of the input read as a fraction. Takes no arguments.
-#include "plugin_io.h"
+// Vantrel_plugin-sox: an example plugin, for `sox -S`. Takes no arguments.
 #include "sox.h"
-
-#include <unistd.h>
 
 namespace {
 
-constexpr useconds_t POLL_INTERVAL_US = 500000;
+constexpr Plugin PLUGIN{
+    .program = "Vantrel_plugin-sox",
+    .encoder = "sox -S",
+    .usage = "",
+    .interval_us = sox::INTERVAL_US,
+    .parse_record = sox::parse_record,
+    .read_arguments = nullptr,
+    .start_report = "",
+};
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    for (;;) {
-        double fraction = 0.0;
-        if (read_progress(STDIN_FILENO, &fraction) == 0)
-            print_progress(fraction);
-        usleep(POLL_INTERVAL_US);
-    }
+    return plugin_main(PLUGIN, argc, argv);
 }

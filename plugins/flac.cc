@@ -2,66 +2,74 @@
 #include "flac.h"
 
 #include "decimal.h"
-#include "plugin_io.h"
+#include "message_line.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 
+namespace flac {
 namespace {
 
-// flac ends the name of its input with this, then prints the figure.
-constexpr std::string_view INPUT_NAME_END = "wav: ";
-constexpr char FIGURE_END = '%';
-constexpr char BACKSPACE = '\b';
+constexpr std::string_view FIGURE_END = "% complete";
+constexpr double PERCENT_COMPLETE = 100.0;
+// Three digits hold every figure up to 100.
+constexpr size_t MOST_FIGURE_DIGITS = 3;
 
-// Where the figure of `chunk` starts, or npos. A chunk that names the input
-// is read after the name. One that does not comes from flac 1.3 or later,
-// which overwrites its figure with backspaces: the first digit after a
-// backspace starts the oldest figure in the chunk, while digits with none
-// before them are the tail of a figure that the previous read cut in two.
-size_t figure_start(std::string_view chunk)
+constexpr std::string_view CLOSING_START = "wrote ";
+constexpr std::string_view CLOSING_END = " bytes";
+
+constexpr std::string_view ERROR_WORD = "ERROR";
+constexpr std::string_view WARNING_WORD = "WARNING";
+
+// The figure that ends where "% complete" starts. Returns 0 and sets
+// `percent`, or -1 when no digit stands right before it.
+int figure_before(std::string_view record, size_t end, int32_t* percent)
 {
-    const size_t name_end = chunk.find(INPUT_NAME_END);
-    if (name_end != std::string_view::npos)
-        return name_end + INPUT_NAME_END.size();
-    // flac writes two dozen backspaces before each figure: one pass from the
-    // first of them costs a tenth of a search per backspace.
-    for (size_t at = chunk.find(BACKSPACE); at != std::string_view::npos && at + 1 < chunk.size(); ++at) {
-        if (chunk[at] == BACKSPACE && is_decimal_digit(chunk[at + 1]))
-            return at + 1;
-    }
-    return std::string_view::npos;
+    size_t start = end;
+    while (start > 0 && end - start < MOST_FIGURE_DIGITS + 1 && is_decimal_digit(record[start - 1]))
+        --start;
+    if (start == end || end - start > MOST_FIGURE_DIGITS)
+        return -1;
+    return read_decimal(record.substr(start, end - start), percent);
+}
+
+// "wrote" and a count of bytes: flac's last line, whatever stands before it.
+bool is_closing(std::string_view record)
+{
+    const size_t start = record.find(CLOSING_START);
+    if (start == std::string_view::npos)
+        return false;
+    size_t at = start + CLOSING_START.size();
+    const size_t digits = at;
+    while (at < record.size() && is_decimal_digit(record[at]))
+        ++at;
+    return at > digits && record.substr(at).starts_with(CLOSING_END);
 }
 
 } // namespace
 
-int parse_flac_chunk(std::string_view chunk, uint32_t* percentage)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    const size_t start = figure_start(chunk);
-    if (start == std::string_view::npos)
-        return -1;
-    const size_t end = chunk.find(FIGURE_END, start);
-    if (end == std::string_view::npos)
-        return -1;
-    int32_t figure = 0;
-    // Text with no digit reads as 0, as strtol gives it, and is reported so.
-    if (read_decimal(chunk.substr(start, end - start), &figure) != 0)
-        figure = 0;
-    if (figure < 0 || figure > static_cast<int32_t>(PERCENT_COMPLETE))
-        return -1;
-    *percentage = static_cast<uint32_t>(figure);
-    return 0;
+    RecordReading reading;
+    if (message_line(record, ERROR_WORD, &reading.message) == 0) {
+        reading.kind = RECORD_ERROR;
+        return reading;
+    }
+    if (message_line(record, WARNING_WORD, &reading.message) == 0) {
+        reading.kind = RECORD_WARNING;
+        return reading;
+    }
+    if (is_closing(record)) {
+        reading.kind = RECORD_CLOSING;
+        return reading;
+    }
+    const size_t end = record.find(FIGURE_END);
+    int32_t percent = 0;
+    if (end != std::string_view::npos && figure_before(record, end, &percent) == 0 && percent <= static_cast<int32_t>(PERCENT_COMPLETE)) {
+        reading.kind = RECORD_FIGURE;
+        reading.fraction = percent / PERCENT_COMPLETE;
+    }
+    return reading;
 }
 
-int read_progress(int fd, uint32_t* percentage)
-{
-    std::array<char, FLAC_CHUNK_BYTES + 1> buffer{};
-    std::string_view chunk;
-    if (read_chunk(fd, buffer, &chunk) < 0)
-        return -1;
-    // flac 1.2 writes several kilobytes of progress a second. Left unread it
-    // would fill the terminal and stall the encoder; dropped, it leaves the
-    // next read with what flac wrote during the sleep, so reports keep pace.
-    discard_waiting_input(fd);
-    return parse_flac_chunk(chunk, percentage);
-}
+} // namespace flac

@@ -1,34 +1,25 @@
 // SPDX-License-Identifier: MIT
-// FLAC progress: flac prints "track01.wav: 42% complete, ratio=0.482" while
-// it encodes. Up to 1.2 it repeats the whole record after a carriage return;
-// since 1.3 it names the input once and then overwrites the figure in place,
-// backspaces followed by "47% complete, ratio=0.481".
+// FLAC progress: flac names its input once ("track01.wav: ", "-: " for
+// standard input) and prints "42% complete, ratio=0.482". Up to 1.2 it
+// repeats the whole record after a carriage return; since 1.3 it overwrites
+// the figure in place, with as many backspaces as the text had characters.
+// A run ends with "wrote 25457422 bytes, ratio=0.481", after "Verify OK, "
+// with -V; flac 1.3.0 alone prints 100 % before it.
 #pragma once
 
-#include <sys/types.h>
+#include "plugin_core.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
 
-// The figure flac prints for a finished run; a report is the figure over it.
-constexpr uint32_t PERCENT_COMPLETE = 100;
+namespace flac {
 
-// One attempt reads at most FLAC_CHUNK_BYTES of flac output, two or three
-// progress records, and the plugin sleeps FLAC_POLL_INTERVAL_US after each.
-constexpr size_t FLAC_CHUNK_BYTES = 160;
-constexpr useconds_t FLAC_POLL_INTERVAL_US = 500000;
+// flac 1.4 prints a figure every 0.25 s of CPU time, 1.2 up to 50 a second.
+constexpr useconds_t INTERVAL_US = 500000;
 
-// Reads the percentage from one chunk of flac output: the figure between the
-// chunk's first "wav: " and the next "%", or, when the chunk holds no "wav: ",
-// the figure from the first digit that follows a backspace to the next "%".
-// The figure is read as strtol reads it in base 10 (leading white space and a
-// sign allowed, 0 when no digit follows). Returns 0 and sets `percentage`, or
-// -1 and leaves it alone when there is no figure or it lies outside
-// 0..PERCENT_COMPLETE.
-[[nodiscard]] int parse_flac_chunk(std::string_view chunk, uint32_t* percentage);
+// Reads one record of flac output: the figure is the decimal number right
+// before "% complete", from 0 to 100, whatever stands before it; "wrote N
+// bytes" closes the run; a line that starts with "ERROR" or "WARNING", or
+// holds ": ERROR" or ": WARNING" after the input's name, is passed on.
+[[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
-// Takes one chunk of flac output from `fd`, blocking until there is one, then
-// drops whatever else is already waiting. Returns 0 and sets `percentage` when
-// the chunk held a valid figure, or -1 and leaves it alone.
-[[nodiscard]] int read_progress(int fd, uint32_t* percentage);
+} // namespace flac

@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Vantrel_plugin-flac
-//
-// Reads flac's console output on standard input and, at most twice a second,
-// reports its percentage done as a fraction. Takes no arguments.
+// Vantrel_plugin-flac: follows flac's console output. Takes no arguments.
 #include "flac.h"
-#include "plugin_io.h"
 
-#include <unistd.h>
+namespace {
 
-#include <cstdint>
+constexpr Plugin PLUGIN{
+    .program = "Vantrel_plugin-flac",
+    .encoder = "flac 1.2.1 to 1.5.0",
+    .usage = "",
+    .interval_us = flac::INTERVAL_US,
+    .parse_record = flac::parse_record,
+    .read_arguments = nullptr,
+    .start_report = "",
+};
 
-int main()
+} // namespace
+
+int main(int argc, char** argv)
 {
-    uint32_t percentage = 0;
-    for (;;) {
-        if (read_progress(STDIN_FILENO, &percentage) == 0)
-            print_progress(percentage / static_cast<double>(PERCENT_COMPLETE));
-        usleep(FLAC_POLL_INTERVAL_US);
-    }
+    return plugin_main(PLUGIN, argc, argv);
 }

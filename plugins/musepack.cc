@@ -1,62 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "musepack.h"
 
-#include "plugin_io.h"
+#include "message_line.h"
 
-#include <algorithm>
-#include <array>
+#include <charconv>
 #include <cstddef>
-#include <cstdio>
 
+namespace musepack {
 namespace {
 
-// The status line's "kbps" stands 14 bytes in: the carriage return, five
-// columns of percentage, seven of bitrate and a blank. The window lets the
-// columns widen a little while still rejecting the banner, and a chunk that
-// starts at the bitrate of a status line that an earlier read cut in two.
-constexpr std::string_view BITRATE_UNIT = "kbps";
-constexpr size_t UNIT_FIRST_OFFSET = 9;
-constexpr size_t UNIT_LAST_OFFSET = 19;
+constexpr std::string_view BITRATE_UNIT = " kbps";
+// Between the columns: blanks, and '|' in some builds.
+constexpr std::string_view COLUMN_GAP = " |";
+constexpr std::string_view NUMBER_CHARACTERS = "0123456789.";
+constexpr double PERCENT_COMPLETE = 100.0;
 
-// Reads a float from the start of `text` as sscanf reads "%f", which needs
-// the text NUL-terminated. Returns 0 and sets `value`, or -1 when the text
-// begins no number.
-[[nodiscard]] int scan_float(std::string_view text, float* value)
+constexpr std::string_view ERROR_WORD = "ERROR";
+constexpr std::string_view WARNING_WORD = "WARNING";
+// mpcenc's warning about a WAVE header whose length does not match the file.
+constexpr std::string_view HEADER_WARNING = "WAVE file has incorrect header";
+
+// Where the run of number characters that ends at `end` starts.
+size_t number_start(std::string_view text, size_t end)
 {
-    std::array<char, MUSEPACK_CHUNK_BYTES + 1> terminated{};
-    std::copy_n(text.data(), std::min(text.size(), MUSEPACK_CHUNK_BYTES), terminated.data());
-    return std::sscanf(terminated.data(), "%f", value) == 1 ? 0 : -1;
+    if (end == 0)
+        return 0;
+    const size_t before = text.find_last_not_of(NUMBER_CHARACTERS, end - 1);
+    return before == std::string_view::npos ? 0 : before + 1;
+}
+
+// The percentage of the status line whose " kbps" starts at `unit`: the
+// number two columns before it. Returns 0 and sets `percent`, or -1.
+int percentage_before(std::string_view record, size_t unit, double* percent)
+{
+    const size_t bitrate_start = number_start(record, unit);
+    if (bitrate_start == unit || bitrate_start == 0)
+        return -1;
+    const size_t gap = record.find_last_not_of(COLUMN_GAP, bitrate_start - 1);
+    if (gap == std::string_view::npos || gap + 1 == bitrate_start)
+        return -1;
+    const size_t end = gap + 1;
+    const size_t start = number_start(record, end);
+    const char* first = record.data() + start;
+    const char* last = record.data() + end;
+    const auto [stop, error] = std::from_chars(first, last, *percent);
+    return start < end && error == std::errc() && stop == last ? 0 : -1;
 }
 
 } // namespace
 
-int parse_musepack_chunk(std::string_view chunk, float* percentage)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    const std::string_view text = chunk.substr(0, chunk.find('\0'));
-    // Only a "kbps" inside the window counts, so the search stops at its end;
-    // through a whole 2 KB chunk without one it took 12 us.
-    const size_t unit = text.substr(0, UNIT_LAST_OFFSET + BITRATE_UNIT.size()).find(BITRATE_UNIT);
-    if (unit == std::string_view::npos || unit < UNIT_FIRST_OFFSET || unit > UNIT_LAST_OFFSET)
-        return -1;
-    // The carriage return that starts a status line is white space, which
-    // sscanf passes over before the number.
-    float read = 0.0f;
-    if (scan_float(text, &read) == 0)
-        *percentage = read;
-    // Written so that not-a-number fails too: it compares false either way.
-    const bool in_range = *percentage > 0.0f && *percentage <= PERCENT_COMPLETE;
-    return in_range ? 0 : -1;
+    RecordReading reading;
+    if (message_line(record, ERROR_WORD, &reading.message) == 0) {
+        reading.kind = RECORD_ERROR;
+        return reading;
+    }
+    if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
+        message_line(record, HEADER_WARNING, &reading.message) == 0) {
+        reading.kind = RECORD_WARNING;
+        return reading;
+    }
+    const size_t unit = record.find(BITRATE_UNIT);
+    double percent = 0.0;
+    if (unit == std::string_view::npos || percentage_before(record, unit, &percent) != 0)
+        return reading;
+    if (percent == PERCENT_COMPLETE)
+        reading.kind = RECORD_CLOSING;
+    else if (percent > 0.0 && percent < PERCENT_COMPLETE)
+        reading.kind = RECORD_FIGURE;
+    reading.fraction = percent / PERCENT_COMPLETE;
+    return reading;
 }
 
-int read_progress(int fd, float* percentage)
-{
-    std::array<char, MUSEPACK_CHUNK_BYTES + 1> buffer{};
-    std::string_view chunk;
-    if (read_chunk(fd, buffer, &chunk) < 0)
-        return -1;
-    // mpcenc writes a status line about once a second. Dropping whatever else
-    // waits keeps the next attempt on what mpcenc writes during the sleep, and
-    // keeps the terminal from filling and stalling mpcenc.
-    discard_waiting_input(fd);
-    return parse_musepack_chunk(chunk, percentage);
-}
+} // namespace musepack

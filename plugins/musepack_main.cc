@@ -1,30 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Vantrel_plugin-musepack
-//
-// Reads mpcenc's console output on standard input and, at most once a second,
-// reports its percentage done as a fraction. Takes no arguments.
+// Vantrel_plugin-musepack: follows mpcenc's console output. Takes no
+// arguments; reports a zero progress at once, before mpcenc's banner.
 #include "musepack.h"
-#include "plugin_io.h"
-
-#include <unistd.h>
-
-#include <cstdio>
 
 namespace {
 
-// Printed before any input arrives, so a host sees at once that the run has begun.
-constexpr const char* START_REPORT = "[P 0.00]\n";
+constexpr Plugin PLUGIN{
+    .program = "Vantrel_plugin-musepack",
+    .encoder = "mpcenc 1.30 and mppenc 1.95",
+    .usage = "",
+    .interval_us = musepack::INTERVAL_US,
+    .parse_record = musepack::parse_record,
+    .read_arguments = nullptr,
+    .start_report = "[P 0.00]\n",
+};
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fputs(START_REPORT, stdout);
-    std::fflush(stdout);
-    float percentage = 0.0f;
-    for (;;) {
-        if (read_progress(STDIN_FILENO, &percentage) == 0)
-            print_progress(static_cast<double>(percentage) / PERCENT_COMPLETE);
-        usleep(MUSEPACK_POLL_INTERVAL_US);
-    }
+    return plugin_main(PLUGIN, argc, argv);
 }

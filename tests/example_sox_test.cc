@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The example plugin for sox: its chunk parser on literal chunks of `sox -S`
-// output, and the binary under the tester, beside a stand-in and beside sox.
+// The example plugin for sox: its record parser on literal records of
+// `sox -S` output, and the binary under the tester, beside a stand-in and beside sox.
 #include "sox.h"
 
 #include "process_harness.h"
+#include "record_replay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,51 +13,60 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using std::chrono::milliseconds;
 
-struct ChunkCase {
+struct RecordCase {
     const char* what;
-    const char* chunk;
-    int result;
-    double fraction; // what a successful parse sets
+    std::string_view record;
+    RecordKind kind;
+    double fraction;
 };
 
-void PrintTo(const ChunkCase& c, std::ostream* out)
+void PrintTo(const RecordCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-const ChunkCase CHUNK_CASES[] = {
-    {"one status line", "\rIn:17.2% 00:00:20.62 [00:01:39.38] Out:909k [ =====|===== ] Clip:0    ", 0, 0.172},
-    {"the newest of two", "\rIn:17.2% 00:00:20.62 [00:01:39.38] Out:909k\rIn:34.6% 00:00:41.52", 0, 0.346},
-    {"the newest cut by the chunk's end, the one before it taken", "\rIn:34.6% 00:00:41.52 [00:01:18.4\rIn:5", 0,
-     0.346},
-    {"the last line of a run", "\rIn:100%  00:02:00.00 [00:00:00.00] Out:5.29M", 0, 1.0},
-    {"at the chunk's very start", "In:0.00% 00:00:00.00", 0, 0.0},
-    {"the banner alone", "Input File     : 's.wav'\r\nChannels       : 2\r\n", -1, 0.0},
-    {"no figure after the marker", "\rIn:--.-% 00:00:00.00", -1, 0.0},
-    {"above 100", "\rIn:100.1% 00:02:00.00", -1, 0.0},
-    {"not a number", "\rIn:nan% 00:02:00.00", -1, 0.0},
-    {"below 0", "\rIn:-1% 00:02:00.00", -1, 0.0},
-    {"empty", "", -1, 0.0},
+const RecordCase RECORD_CASES[] = {
+    {"a status line", "In:17.2% 00:00:20.62 [00:01:39.38] Out:909k [ =====|===== ] Clip:0    ", RECORD_FIGURE, 0.172},
+    {"the last line of a run", "In:100%  00:02:00.00 [00:00:00.00] Out:5.29M", RECORD_FIGURE, 1.0},
+    {"a figure at 0", "In:0.00% 00:00:00.00", RECORD_FIGURE, 0.0},
+    {"the banner", "Input File     : 's.wav'", RECORD_NOTHING, 0.0},
+    {"no figure after the marker", "In:--.-% 00:00:00.00", RECORD_NOTHING, 0.0},
+    {"a figure without its percent", "In:17.2", RECORD_NOTHING, 0.0},
+    {"an error", "sox FAIL formats: can't open input file `x.wav': No such file or directory", RECORD_ERROR, 0.0},
+    {"a warning", "sox WARN rate: rate clipped 2 samples; decrease volume?", RECORD_WARNING, 0.0},
 };
 
-class SoxChunk : public testing::TestWithParam<ChunkCase> {};
+class SoxRecord : public testing::TestWithParam<RecordCase> {};
 
-TEST_P(SoxChunk, ReadsTheNewestCompleteFigure)
+TEST_P(SoxRecord, SaysWhatTheRecordIs)
 {
-    const ChunkCase& c = GetParam();
-    constexpr double UNTOUCHED = -2.0;
-    double fraction = UNTOUCHED;
-    EXPECT_EQ(parse_sox_chunk(c.chunk, &fraction), c.result);
-    EXPECT_DOUBLE_EQ(fraction, c.result == 0 ? c.fraction : UNTOUCHED);
+    const RecordCase& c = GetParam();
+    const RecordReading reading = sox::parse_record(c.record, {});
+    EXPECT_EQ(reading.kind, c.kind);
+    if (c.kind == RECORD_FIGURE) {
+        EXPECT_DOUBLE_EQ(reading.fraction, c.fraction);
+    }
+    if (c.kind == RECORD_ERROR || c.kind == RECORD_WARNING) {
+        EXPECT_EQ(reading.message, c.record);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SoxChunk, testing::ValuesIn(CHUNK_CASES));
+INSTANTIATE_TEST_SUITE_P(Records, SoxRecord, testing::ValuesIn(RECORD_CASES));
+
+TEST(SoxOutput, GivesTheNewestFigureOfARead)
+{
+    EXPECT_EQ(replay_lines(sox::parse_record, {"\rIn:17.2% 00:00:20.62\rIn:34.6% 00:00:41.52\rIn:5"}),
+              "[P 0.346000]\n");
+    EXPECT_EQ(replay_lines(sox::parse_record, {"\rIn:34.6% 00:00:41.52\rIn:140% 00:00:41.52\r"}), "[P 0.346000]\n");
+    EXPECT_TRUE(reported_once_complete(sox::parse_record, "\rIn:34.6% 00:00:41.52 [00:01:18.48] Out:909k\r"));
+}
 
 TEST(SoxUnderTester, EachStatusLineReachesTheTesterAsAReportLine)
 {

@@ -1,189 +1,105 @@
 // SPDX-License-Identifier: MIT
-// The FLAC chunk parser fed literal chunks of flac's console output, and one
-// attempt of the plugin on a pipe.
+// The FLAC plugin's record parser, fed what flac 1.2.1 to 1.5.0 print.
 #include "flac.h"
-#include "pipe_input.h"
-#include "process_harness.h"
+#include "record_replay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <array>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <set>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 namespace {
 
-// What a failed parse must leave in the percentage.
-constexpr uint32_t UNTOUCHED = 77;
+using namespace std::literals;
 
-std::string backspaces(size_t count)
-{
-    return std::string(count, '\b');
-}
-
-struct ChunkCase {
+struct RecordCase {
     const char* what;
-    std::string chunk;
-    int result;
-    uint32_t percentage;
+    std::string_view record;
+    RecordKind kind;
+    double fraction;
+    std::string_view message;
 };
 
-void PrintTo(const ChunkCase& c, std::ostream* out)
+void PrintTo(const RecordCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-const ChunkCase CHUNK_CASES[] = {
-    {"record of flac 1.2", "\rside-b-04.wav: 42% complete, ratio=0.481", 0, 42},
-    {"first of several records", "\rside-b-04.wav: 87% complete, ratio=0.481\rside-b-04.wav: 89% complete, ratio=0.481",
-     0, 87},
-    {"first record of flac 1.4",
-     "album-track-01.wav: 3% complete, ratio=0.491" + backspaces(24) + "7% complete, ratio=0.485", 0, 3},
-    {"figure overwritten after backspaces",
-     backspaces(24) + "7% complete, ratio=0.485" + backspaces(25) + "11% complete, ratio=0.484", 0, 7},
-    {"chunk that starts inside a record", "% complete, ratio=0.485" + backspaces(25) + "11% complete, ratio=0.484", 0,
-     11},
-    {"tail of a cut figure passed over", "5% complete, ratio=0.484" + backspaces(25) + "19% complete, ratio=0.483", 0,
-     19},
-    {"end of a flac 1.4 run", backspaces(25) + "wrote 101859162 bytes, ratio=0.481\r\n", -1, UNTOUCHED},
-    {"figure cut off by the read limit", "ratio=0.484" + backspaces(25) + "1", -1, UNTOUCHED},
-    {"name cut off by the read limit", "welcome to redistribute it under certain conditions.\r\n\r\n\rside-b-04.wa", -1,
-     UNTOUCHED},
-    {"rest of a cut name", "v: 2% complete, ratio=0.489\rside-b-04.wav: 4% complete, ratio=0.485", 0, 4},
-    {"name without a percent sign after it", "\rside-b-04.wav: wrote 25459253 bytes, ratio=0.481\r\n", -1, UNTOUCHED},
-    {"percent sign without a name or backspace", "42% complete, ratio=0.482", -1, UNTOUCHED},
-    {"percent sign only before the name", "42% complete, track01.wav: done", -1, UNTOUCHED},
-    {"banner", "\r\nflac 1.4.2\r\nflac comes with ABSOLUTELY NO WARRANTY.  This is free software\r\n", -1, UNTOUCHED},
-    {"nothing numeric reads as 0", "track01.wav: n/a% complete", 0, 0},
-    {"white space and a sign", "track01.wav: \t+42% complete", 0, 42},
-    {"0 percent", "track01.wav: 0% complete", 0, 0},
-    {"100 percent", "track01.wav: 100% complete", 0, 100},
-    {"100 percent after backspaces", backspaces(25) + "100% complete", 0, 100},
-    {"above 100", "track01.wav: 101% complete", -1, UNTOUCHED},
-    {"above 100 after backspaces", backspaces(25) + "250% complete", -1, UNTOUCHED},
-    {"negative", "track01.wav: -1% complete", -1, UNTOUCHED},
-    {"2^32 + 42, which wraps to 42", "track01.wav: 4294967338% complete", -1, UNTOUCHED},
-    {"long run of digits", "track01.wav: 99999999999999999999999999% complete", -1, UNTOUCHED},
-    {"empty chunk", "", -1, UNTOUCHED},
+const RecordCase RECORD_CASES[] = {
+    {"flac 1.2.1, the name in every record", "side-b-04.wav: 42% complete, ratio=0.481", RECORD_FIGURE, 0.42, ""},
+    {"flac 1.3 and later after the backspaces", "47% complete, ratio=0.481", RECORD_FIGURE, 0.47, ""},
+    {"an upper-case name", "TRACK01.WAV: 8% complete, ratio=0.483", RECORD_FIGURE, 0.08, ""},
+    {"an AIFF input", "x.aiff: 55% complete, ratio=0.481", RECORD_FIGURE, 0.55, ""},
+    {"standard input", "-: 3% complete, ratio=0.491", RECORD_FIGURE, 0.03, ""},
+    {"a name holding digits", "take 2 of 3.wav: 0% complete, ratio=0.500", RECORD_FIGURE, 0.0, ""},
+    {"flac 1.3.0's last figure", "100% complete, ratio=0.481", RECORD_FIGURE, 1.0, ""},
+    {"a figure above 100", "101% complete, ratio=0.481", RECORD_NOTHING, 0.0, ""},
+    {"four digits", "1000% complete", RECORD_NOTHING, 0.0, ""},
+    {"no digit before the percent", "x.wav: % complete", RECORD_NOTHING, 0.0, ""},
+    {"a percent without complete", "x.wav: 42%", RECORD_NOTHING, 0.0, ""},
+    {"a negative figure is its digits", "x.wav: -5% complete", RECORD_FIGURE, 0.05, ""},
+    {"the banner", "flac 1.4.2", RECORD_NOTHING, 0.0, ""},
+    {"the closing line", "wrote 25457422 bytes, ratio=0.481", RECORD_CLOSING, 0.0, ""},
+    {"the closing line after verifying", "Verify OK, wrote 25454966 bytes, ratio=0.481", RECORD_CLOSING, 0.0, ""},
+    {"flac 1.2.1's closing line", "side-b-04.wav: wrote 25457422 bytes, ratio=0.481", RECORD_CLOSING, 0.0, ""},
+    {"wrote without a count", "wrote some bytes", RECORD_NOTHING, 0.0, ""},
+    {"a missing input", "ERROR: can't open input file missing.wav: No such file or directory", RECORD_ERROR, 0.0,
+     "ERROR: can't open input file missing.wav: No such file or directory"},
+    {"an error after the name", "x.wav: ERROR while encoding ", RECORD_ERROR, 0.0, "x.wav: ERROR while encoding"},
+    {"a text file named .wav", "WARNING: notawave.wav is not a WAVE file; treating as a raw file", RECORD_WARNING, 0.0,
+     "WARNING: notawave.wav is not a WAVE file; treating as a raw file"},
+    {"a warning with a figure's words in it", "x.wav: WARNING: unexpected EOF; expected 100% complete", RECORD_WARNING,
+     0.0, "x.wav: WARNING: unexpected EOF; expected 100% complete"},
+    {"the usage hint after an error", "Type \"flac\" for a usage summary or \"flac --help\" for all options",
+     RECORD_NOTHING, 0.0, ""},
 };
 
-class FlacChunk : public testing::TestWithParam<ChunkCase> {};
+class FlacRecord : public testing::TestWithParam<RecordCase> {};
 
-TEST_P(FlacChunk, GivesTheFigureOrLeavesThePercentageAlone)
+TEST_P(FlacRecord, SaysWhatTheRecordIs)
 {
-    const ChunkCase& c = GetParam();
-    uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(parse_flac_chunk(c.chunk, &percentage), c.result);
-    EXPECT_EQ(percentage, c.percentage);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FlacChunk, testing::ValuesIn(CHUNK_CASES));
-
-// A recorded run as the terminal got it, without the line that `script` put
-// before it.
-std::string recorded_output(std::string_view name)
-{
-    std::ifstream file(fixture_path(std::string("recordings/") + std::string(name) + ".log"), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    const std::string log = bytes.str();
-    return log.substr(log.find('\n') + 1);
-}
-
-// The figures that flac printed in `output`: the digits before each "%".
-std::set<uint32_t> printed_figures(std::string_view output)
-{
-    std::set<uint32_t> figures;
-    for (size_t at = output.find('%'); at != std::string_view::npos; at = output.find('%', at + 1)) {
-        size_t start = at;
-        while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9')
-            --start;
-        figures.insert(static_cast<uint32_t>(std::stoul(std::string(output.substr(start, at - start)))));
+    const RecordCase& c = GetParam();
+    const RecordReading reading = flac::parse_record(c.record, {});
+    EXPECT_EQ(reading.kind, c.kind);
+    if (c.kind == RECORD_FIGURE) {
+        EXPECT_DOUBLE_EQ(reading.fraction, c.fraction);
     }
-    return figures;
+    EXPECT_EQ(reading.message, c.message);
 }
 
-class RecordedRun : public testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Records, FlacRecord, testing::ValuesIn(RECORD_CASES));
 
-// Every way of cutting a real run into chunks of the read limit: each figure
-// read is one that flac printed, they never fall, and the last one read comes
-// from the end of the run. A chunk spans up to four records and the oldest
-// counts, so the last figure read is one of the last four printed.
-TEST_P(RecordedRun, EveryCutIntoChunksReadsOnlyPrintedFiguresInOrder)
+TEST(FlacOutput, SeveralRecordsInOneReadGiveTheNewest)
 {
-    const std::string output = recorded_output(GetParam());
-    const std::set<uint32_t> printed = printed_figures(output);
-    ASSERT_GE(printed.size(), 20u);
-    constexpr std::ptrdiff_t RECORDS_PER_CHUNK = 4;
-    const uint32_t least_last = *std::prev(printed.end(), RECORDS_PER_CHUNK);
-    for (size_t first_cut = 0; first_cut < FLAC_CHUNK_BYTES; ++first_cut) {
-        uint32_t last = 0;
-        for (size_t at = first_cut; at < output.size(); at += FLAC_CHUNK_BYTES) {
-            uint32_t percentage = 0;
-            if (parse_flac_chunk(std::string_view(output).substr(at, FLAC_CHUNK_BYTES), &percentage) != 0)
-                continue;
-            ASSERT_TRUE(printed.contains(percentage)) << percentage << " at " << at;
-            ASSERT_GE(percentage, last) << "at " << at;
-            last = percentage;
-        }
-        EXPECT_GE(last, least_last) << "first cut at " << first_cut;
-    }
+    EXPECT_EQ(replay_lines(flac::parse_record,
+                           {"x.wav: 3% complete, ratio=0.491\b\b\b\b7% complete, ratio=0.485\b\b\b\b11% complete\b"}),
+              "[P 0.110000]\n");
+    EXPECT_EQ(replay_lines(flac::parse_record, {"\rx.wav: 2% complete, ratio=0.489\rx.wav: 4% complete, ratio=0.485\r"}),
+              "[P 0.040000]\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::Values("flac-1.2.1-level5", "flac-1.4.2-level8"));
-
-// One attempt of the plugin reads a pipe standing in for its input.
-using PipeAttempt = PipeInput;
-
-TEST_F(PipeAttempt, TakesOneChunkAndDropsTheBacklog)
+TEST(FlacOutput, TheClosingLineGivesTheWholeRunAtOnce)
 {
-    std::string backlog = "\rside-b-04.wav: 10% complete, ratio=0.483";
-    for (int record = 12; record < 60; record += 2)
-        backlog += "\rside-b-04.wav: " + std::to_string(record) + "% complete, ratio=0.482";
-    feed(backlog);
-    uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(input(), &percentage), 0);
-    EXPECT_EQ(percentage, 10u);
-    EXPECT_EQ(waiting(), 0);
-    feed(backspaces(25) + "61% complete, ratio=0.481");
-    EXPECT_EQ(read_progress(input(), &percentage), 0);
-    EXPECT_EQ(percentage, 61u);
+    EXPECT_EQ(replay_lines(flac::parse_record, {"x.wav: 95% complete, ratio=0.481\b\b\bwrote 25457422 bytes\r\n"}),
+              "[P 1.000000]\n");
+    // flac 1.3.0 prints 100 % first: one report, not two.
+    EXPECT_EQ(replay_lines(flac::parse_record, {"x.wav: 100% complete\b\b", "wrote 1 bytes\r\n"}), "[P 1.000000]\n");
 }
 
-TEST_F(PipeAttempt, ReadsAtMostTheChunkLimit)
+TEST(FlacOutput, WarningsAndErrorsGoOutAsTheyCome)
 {
-    const std::string_view record = "a.wav: 5%";
-    feed(std::string(FLAC_CHUNK_BYTES - record.size(), ' ').append(record));
-    uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(input(), &percentage), 0);
-    EXPECT_EQ(percentage, 5u);
-    feed(std::string(FLAC_CHUNK_BYTES - record.size() + 1, ' ').append(record));
-    percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(input(), &percentage), -1) << "the percent sign lay beyond the limit";
-    EXPECT_EQ(percentage, UNTOUCHED);
-    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(replay_lines(flac::parse_record, {"WARNING: \"a.wav\" is not a WAVE file\r\nERROR: for encoding a raw file"
+                                                " you must specify [--endian]\r\n"}),
+              "[W \"WARNING: \\\"a.wav\\\" is not a WAVE file\"]\n"
+              "[E \"ERROR: for encoding a raw file you must specify [--endian\\]\"]\n");
 }
 
-TEST_F(PipeAttempt, NulAheadOfTheNameHidesIt)
+TEST(FlacOutput, AFigureCutAtAnyOffsetIsReportedOnceComplete)
 {
-    feed(std::string_view("\r\0track01.wav: 42% complete", 27));
-    uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(input(), &percentage), -1);
-    EXPECT_EQ(percentage, UNTOUCHED);
-}
-
-TEST_F(PipeAttempt, EndOfInputGivesNothing)
-{
-    end_input();
-    uint32_t percentage = UNTOUCHED;
-    EXPECT_EQ(read_progress(input(), &percentage), -1);
-    EXPECT_EQ(percentage, UNTOUCHED);
+    for (const std::string_view record : {"x.wav: 42% complete, ratio=0.481\b"sv, "\r-: 42% complete, ratio=0.481\r"sv,
+                                          "wrote 25457422 bytes, ratio=0.481\r"sv,
+                                          "ERROR: can't open input file missing.wav\r"sv})
+        EXPECT_TRUE(reported_once_complete(flac::parse_record, record));
 }
 
 } // namespace

@@ -1,109 +1,107 @@
 // SPDX-License-Identifier: MIT
-// The Musepack chunk parser fed literal chunks: mpcenc's own status and
-// header lines as the recording holds them, and the edges of the "kbps"
-// window and of the range.
+// The Musepack plugin's record parser, fed what mpcenc 1.30.1, builds that
+// put '|' between the columns, and the SV7 encoder mppenc print.
 #include "musepack.h"
+#include "record_replay.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <ostream>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
-using namespace std::string_literals;
+using namespace std::literals;
 
-constexpr float NAN_PERCENTAGE = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF_PERCENTAGE = std::numeric_limits<float>::infinity();
-
-// mpcenc 1.30.1's header line, printed before the first status line.
-const std::string HEADER_LINE =
-    "  -.-    -.- kbps  -.--x     -:--.-    -:--.-     -:--.-    -:--.-     -:--.-\r";
-
-// "kbps" `offset` bytes into a chunk that starts with 50.0.
-std::string unit_at(size_t offset)
-{
-    return "50.0" + std::string(offset - 4, ' ') + "kbps";
-}
-
-std::string padded_to_full_chunk(std::string chunk)
-{
-    chunk.resize(2048, ' ');
-    return chunk;
-}
-
-struct ChunkCase {
-    const char* name;
-    std::string chunk;
-    float before; // the percentage that the previous attempts left
-    int result;
-    float after; // nan where it must be nan
+struct RecordCase {
+    const char* what;
+    std::string_view record;
+    RecordKind kind;
+    double fraction;
+    std::string_view message;
 };
 
-void PrintTo(const ChunkCase& c, std::ostream* out)
+void PrintTo(const RecordCase& c, std::ostream* out)
 {
-    *out << c.name;
+    *out << c.what;
 }
 
-const std::vector<ChunkCase> CHUNK_CASES = {
-    {"StatusLine", "\r  6.9   93.6 kbps 92.89x     1:23.2   20:00.0     0:00.8    0:12.9     0:12.0\r", 0.0f, 0,
-     6.9f},
-    {"StatusLineAtHundred", "\r100.0   93.5 kbps 92.35x    20:00.0   20:00.0     0:12.9    0:12.9           \r", 99.2f,
-     0, 100.0f},
-    {"FirstStatusLineIsZero", "\r  0.0  504.6 kbps 51.22x     0:00.0   20:00.0     0:00.0    0:23.4     0:23.4\r", 0.0f,
-     -1, 0.0f},
-    {"FortyFiveAndAHalf", "45.5   93.6 kbps", 0.0f, 0, 45.5f},
-    {"SecondCarriageReturnIsWhiteSpace", "\r\r 15.0   93.6 kbps", 6.9f, 0, 15.0f},
-    {"OnlyTheFirstLineOfAChunkCounts", "\r  6.9   93.6 kbps 92.89x\r\r 15.0   93.6 kbps 95.12x\r", 0.0f, 0, 6.9f},
-    {"UnitAtOffset8IsNotReadAtAll", unit_at(8), 30.0f, -1, 30.0f},
-    {"UnitAtOffset9", unit_at(9), 30.0f, 0, 50.0f},
-    {"UnitAtOffset19", unit_at(19), 30.0f, 0, 50.0f},
-    {"UnitAtOffset20IsNotReadAtAll", unit_at(20), 30.0f, -1, 30.0f},
-    {"LeadingCarriageReturnCountsInTheOffset", "\r" + unit_at(19), 30.0f, -1, 30.0f},
-    {"NoUnit", "\r 45.5   93.6 kbit/s", 30.0f, -1, 30.0f},
-    {"CutBeforeItsUnit", "\r 45.5 ", 30.0f, -1, 30.0f},
-    {"BitrateOfALineCutInTwo", "  93.6 kbps 92.89x     1:23.2", 30.0f, -1, 30.0f},
-    {"BannerAheadOfTheHeaderLine",
-     "    %|avg.bitrate| speed|play time (proc/tot)| CPU time (proc/tot)| ETA\r\n" + HEADER_LINE, 0.0f, -1, 0.0f},
-    {"NulAheadOfTheUnit", "\r 45.5\0   93.6 kbps"s, 30.0f, -1, 30.0f},
-    {"NulAfterTheUnit", "\r 45.5   93.6 kbps\0 92.89x"s, 30.0f, 0, 45.5f},
-    {"Hundred", "100      kbps", 50.0f, 0, 100.0f},
-    {"JustAboveHundredRoundsToHundred", "100.000001 kbps", 50.0f, 0, 100.0f},
-    {"AboveHundredIsKept", "100.1    kbps", 50.0f, -1, 100.1f},
-    {"Zero", "0        kbps", 50.0f, -1, 0.0f},
-    {"Negative", "-5.0     kbps", 50.0f, -1, -5.0f},
-    {"Exponent", "5e1      kbps", 0.0f, 0, 50.0f},
-    {"HeaderLineRepeatsTheLastNumber", HEADER_LINE, 45.5f, 0, 45.5f},
-    {"HeaderLineBeforeAnyNumber", HEADER_LINE, 0.0f, -1, 0.0f},
-    {"NoNumberAfterOneAboveHundred", HEADER_LINE, 100.1f, -1, 100.1f},
-    {"NotANumber", "\r  nan   93.6 kbps", 45.5f, -1, NAN_PERCENTAGE},
-    {"NoNumberAfterNotANumber", HEADER_LINE, NAN_PERCENTAGE, -1, NAN_PERCENTAGE},
-    {"Infinity", "\r  inf   93.6 kbps", 45.5f, -1, INF_PERCENTAGE},
-    {"FullChunk", padded_to_full_chunk("\r 83.4   93.5 kbps 91.85x    16:40.4   20:00.0\r"), 76.1f, 0, 83.4f},
-    {"Empty", "", 30.0f, -1, 30.0f},
+const RecordCase RECORD_CASES[] = {
+    {"an mpcenc status line", " 45.1   93.5 kbps 91.74x     9:00.8   20:00.0     0:05.8    0:13.0     0:07.1",
+     RECORD_FIGURE, 0.451, ""},
+    {"columns with '|' between them", " 45.1 |  93.5 kbps | 91.74x |    9:00.8", RECORD_FIGURE, 0.451, ""},
+    {"a status line after other text", "banner tail    7.5   95.5 kbps 44.55x", RECORD_FIGURE, 0.075, ""},
+    {"a percentage without its decimal", "  7   95.5 kbps 44.55x", RECORD_FIGURE, 0.07, ""},
+    {"the first status line, at 0", "  0.0  504.6 kbps 51.22x     0:00.0", RECORD_NOTHING, 0.0, ""},
+    {"the last status line", "100.0   93.5 kbps 92.03x    20:00.0   20:00.0", RECORD_CLOSING, 0.0, ""},
+    {"above 100", "100.1   93.5 kbps", RECORD_NOTHING, 0.0, ""},
+    {"the header line", "  -.-    -.- kbps  -.--x     -:--.-    -:--.-", RECORD_NOTHING, 0.0, ""},
+    {"the column titles", "    %|avg.bitrate| speed|play time (proc/tot)| CPU time (proc/tot)| ETA", RECORD_NOTHING,
+     0.0, ""},
+    {"kbps at the start", " kbps", RECORD_NOTHING, 0.0, ""},
+    {"a bitrate alone", "93.5 kbps", RECORD_NOTHING, 0.0, ""},
+    {"a malformed number", " 4.5.1   93.5 kbps", RECORD_NOTHING, 0.0, ""},
+    {"the banner", "MPC Encoder 1.30.1 --stable-- (C) 1999-2009 Buschmann/Klemm/Piecha/MDT", RECORD_NOTHING, 0.0,
+     ""},
+    {"a missing input, its colours removed", "ERROR: Unable to read or decode: 'missing.wav'", RECORD_ERROR, 0.0,
+     "ERROR: Unable to read or decode: 'missing.wav'"},
+    {"a text file named .wav", " ERROR: 'RIFF' not found in WAVE header!", RECORD_ERROR, 0.0,
+     "ERROR: 'RIFF' not found in WAVE header!"},
+    {"a truncated WAVE file", "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s    ", RECORD_WARNING,
+     0.0, "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s"},
 };
 
-class MusepackChunk : public testing::TestWithParam<ChunkCase> {};
+class MusepackRecord : public testing::TestWithParam<RecordCase> {};
 
-TEST_P(MusepackChunk, GivesResultAndPercentage)
+TEST_P(MusepackRecord, SaysWhatTheRecordIs)
 {
-    const ChunkCase& c = GetParam();
-    float percentage = c.before;
-    EXPECT_EQ(parse_musepack_chunk(c.chunk, &percentage), c.result);
-    if (std::isnan(c.after))
-        EXPECT_TRUE(std::isnan(percentage)) << percentage;
-    else
-        EXPECT_EQ(percentage, c.after);
+    const RecordCase& c = GetParam();
+    const RecordReading reading = musepack::parse_record(c.record, {});
+    EXPECT_EQ(reading.kind, c.kind);
+    if (c.kind == RECORD_FIGURE) {
+        EXPECT_DOUBLE_EQ(reading.fraction, c.fraction);
+    }
+    EXPECT_EQ(reading.message, c.message);
 }
 
-std::string case_name(const testing::TestParamInfo<ChunkCase>& param)
+INSTANTIATE_TEST_SUITE_P(Records, MusepackRecord, testing::ValuesIn(RECORD_CASES));
+
+TEST(MusepackOutput, TheStatusLinesAfterTheBannerCount)
 {
-    return param.param.name;
+    // The first read ends inside the banner, the next starts with its tail.
+    EXPECT_EQ(replay_lines(musepack::parse_record,
+                           {"\x1b[1m\rMPC Encoder 1.30.1 --stable-- (C) 1999-2009 Buschm",
+                            "ann/Klemm\r\n\x1b[0m\r     \r\r\n    %|avg.bitrate| speed|\r\n"
+                            "  -.-    -.- kbps  -.--x\r\r  0.0  504.6 kbps 51.22x\r\r  6.9   93.6 kbps 92.89x\r"}),
+              "[P 0.069000]\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusepackChunk, testing::ValuesIn(CHUNK_CASES), case_name);
+TEST(MusepackOutput, SeveralStatusLinesInOneReadGiveTheNewest)
+{
+    EXPECT_EQ(replay_lines(musepack::parse_record,
+                           {"\r  6.9   93.6 kbps 92.89x\r\r 15.0   93.6 kbps 95.12x\r\r 23.1   93.5 kbps 95.70x\r"}),
+              "[P 0.231000]\n");
+}
+
+TEST(MusepackOutput, TheLastStatusLineGivesTheWholeRunAtOnce)
+{
+    EXPECT_EQ(replay_lines(musepack::parse_record, {"\r 99.2   93.5 kbps\r\r100.0   93.5 kbps 92.03x\r\r\n"}),
+              "[P 1.000000]\n");
+}
+
+TEST(MusepackOutput, ErrorsLoseTheirColours)
+{
+    EXPECT_EQ(replay_lines(musepack::parse_record,
+                           {"\r     \r\x1b[33;41;1mERROR\x1b[0m: Unable to read or decode: 'missing.wav'\r\n"}),
+              "[E \"ERROR: Unable to read or decode: 'missing.wav'\"]\n");
+}
+
+TEST(MusepackOutput, AStatusLineCutAtAnyOffsetIsReportedOnceComplete)
+{
+    for (const std::string_view record : {"\r 45.1   93.5 kbps 91.74x     9:00.8   20:00.0     0:05.8\r"sv,
+                                          "100.0   93.5 kbps 92.03x\r"sv,
+                                          "\x1b[33;41;1mERROR\x1b[0m: Unable to read 'x.wav'\r"sv})
+        EXPECT_TRUE(reported_once_complete(musepack::parse_record, record));
+}
 
 } // namespace

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "plugin_core.h"
+
+#include "read_loop.h"
+#include "report_output.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view HELP_OPTION = "--help";
+constexpr std::string_view VERSION_OPTION = "--version";
+
+[[nodiscard]] int print_help(const Plugin& plugin)
+{
+    const int written = std::printf(
+        "usage: %.*s%s%.*s\n"
+        "Reads the console output of %.*s on standard input and prints report\n"
+        "lines on standard output: [P fraction] for the newest progress at most\n"
+        "every %u ms, [P 1.000000] at once for the encoder's closing line, and\n"
+        "[W \"...\"] or [E \"...\"] with the encoder's own warnings and errors.\n"
+        "Ends with status 0 at the end of its input.\n",
+        static_cast<int>(plugin.program.size()), plugin.program.data(), plugin.usage.empty() ? "" : " ",
+        static_cast<int>(plugin.usage.size()), plugin.usage.data(), static_cast<int>(plugin.encoder.size()),
+        plugin.encoder.data(), static_cast<unsigned>(plugin.interval_us / 1000));
+    return written > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+[[nodiscard]] int print_version(const Plugin& plugin)
+{
+    const int written = std::printf("%.*s %s\n", static_cast<int>(plugin.program.size()), plugin.program.data(),
+                                    VANTREL_VERSION);
+    return written > 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The start report goes out as one line, whether its text ends in a newline or not.
+[[nodiscard]] int print_start_report(std::string_view report)
+{
+    if (write_line(STDOUT_FILENO, report) != 0)
+        return -1;
+    return report.ends_with('\n') ? 0 : write_line(STDOUT_FILENO, "\n");
+}
+
+} // namespace
+
+int plugin_main(const Plugin& plugin, int argc, char** argv)
+{
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == HELP_OPTION)
+        return print_help(plugin);
+    if (first == VERSION_OPTION)
+        return print_version(plugin);
+    PluginArguments arguments;
+    std::string_view error;
+    if (plugin.read_arguments != nullptr && plugin.read_arguments(argc, argv, &arguments, &error) != 0) {
+        std::array<char, REPORT_LINE_BYTES> line{};
+        if (write_line(STDOUT_FILENO, format_message(REPORT_ERROR, error, line)) != 0)
+            return 1;
+        return follow_input(STDIN_FILENO, plugin, arguments, false);
+    }
+    if (!plugin.start_report.empty() && print_start_report(plugin.start_report) != 0)
+        return 1;
+    return follow_input(STDIN_FILENO, plugin, arguments, true);
+}

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Record cutting: an encoder's console output, read in chunks of any size,
+// cut into records at '\r', '\n' and '\b'. A record that a read cut in two is
+// kept, up to RECORD_BYTES_KEPT bytes, and completed by the next chunk.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// More than any encoder's longest line (flac's usage text is under 200 bytes
+// a line); a longer record keeps its first RECORD_BYTES_KEPT bytes.
+constexpr size_t RECORD_BYTES_KEPT = 4096;
+
+// The separators between records.
+constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
+
+struct RecordCutter {
+    std::array<char, RECORD_BYTES_KEPT> kept{}; // the start of a record whose end has not arrived
+    size_t kept_size = 0;
+};
+
+// Takes the next complete, non-empty record from the front of `input` and
+// advances `input` past it and its separator. Returns 0 and sets `record`,
+// valid until the next call, or -1 when `input` holds no further separator;
+// its rest is then kept as the start of the next record and `input` emptied.
+[[nodiscard]] int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record);
+
+// At the end of input the kept start of a record is all of it. Returns 0 and
+// sets `record` when there is one, or -1.
+[[nodiscard]] int take_last_record(RecordCutter* cutter, std::string_view* record);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// The report lines the core prints, read back with the tester's reader, and
+// the console text they are made from.
+#include "console_text.h"
+#include "message_line.h"
+#include "report_line.h"
+#include "report_output.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::literals;
+
+TEST(ReportOutput, ProgressReadsBackAsTheSameFraction)
+{
+    std::array<char, REPORT_LINE_BYTES> line{};
+    EXPECT_EQ(format_progress(0.42, line), "[P 0.420000]\n");
+    EXPECT_EQ(format_progress(1.0, line), "[P 1.000000]\n");
+}
+
+TEST(ReportOutput, AMessageIsEscapedAndReadsBackWhole)
+{
+    struct MessageCase {
+        std::string_view text;
+        std::string_view line;
+        std::string_view read_back;
+    };
+    const MessageCase cases[] = {
+        {"cannot open", "[E \"cannot open\"]\n", "cannot open"},
+        {"  say \"hi\" ", "[E \"say \\\"hi\\\"\"]\n", "say \"hi\""},
+        {"a]b\\c", "[E \"a\\]b\\\\c\"]\n", "a]b\\c"},
+        {"tab\there\x01", "[E \"tab\there\"]\n", "tab\there"},
+    };
+    for (const MessageCase& c : cases) {
+        std::array<char, REPORT_LINE_BYTES> line{};
+        const std::string_view report = format_message(REPORT_ERROR, c.text, line);
+        EXPECT_EQ(report, c.line);
+        const std::string terminated(report);
+        double progress = 0.0;
+        std::array<char, REPORT_LINE_BYTES> message{};
+        EXPECT_EQ(parse_report(terminated.c_str(), &progress, message), PLUGIN_MSG_ERROR);
+        EXPECT_EQ(std::string_view(message.data()), c.read_back);
+    }
+}
+
+TEST(ReportOutput, AMessageWithoutWordsGivesNoLine)
+{
+    std::array<char, REPORT_LINE_BYTES> line{};
+    EXPECT_TRUE(format_message(REPORT_WARNING, "", line).empty());
+    EXPECT_TRUE(format_message(REPORT_WARNING, " \t ", line).empty());
+}
+
+TEST(ReportOutput, AnOverlongMessageIsCutToOneReadableLine)
+{
+    for (const char c : {'x', '"'}) {
+        std::array<char, REPORT_LINE_BYTES> line{};
+        const std::string_view report = format_message(REPORT_WARNING, std::string(3000, c), line);
+        ASSERT_LT(report.size(), REPORT_LINE_BYTES);
+        EXPECT_TRUE(report.ends_with("\"]\n")) << report;
+        const std::string terminated(report);
+        double progress = 0.0;
+        std::array<char, REPORT_LINE_BYTES> message{};
+        EXPECT_EQ(parse_report(terminated.c_str(), &progress, message), PLUGIN_MSG_WARNING);
+        EXPECT_EQ(std::string_view(message.data()).find_first_not_of(c), std::string_view::npos);
+    }
+}
+
+TEST(ConsoleText, ColourEscapesAreRemoved)
+{
+    std::array<char, 64> room{};
+    EXPECT_EQ(without_escapes("\x1b[33;41;1mERROR\x1b[0m: Unable", room), "ERROR: Unable");
+    EXPECT_EQ(without_escapes("\x1b[1m\rMPC\x1b[0m", room), "\rMPC");
+    EXPECT_EQ(without_escapes("a\x1b" "7b", room), "ab");
+    EXPECT_EQ(without_escapes("cut \x1b[33", room), "cut ");
+    EXPECT_EQ(without_escapes("end \x1b", room), "end ");
+    const std::string_view plain = "no escape";
+    EXPECT_EQ(without_escapes(plain, room).data(), plain.data());
+}
+
+TEST(MessageLine, FindsTheWordAtTheStartOrAfterTheName)
+{
+    std::string_view message;
+    ASSERT_EQ(message_line("  ERROR: can't open ", "ERROR", &message), 0);
+    EXPECT_EQ(message, "ERROR: can't open");
+    ASSERT_EQ(message_line("x.wav: WARNING: skipping", "WARNING", &message), 0);
+    EXPECT_EQ(message, "x.wav: WARNING: skipping");
+    EXPECT_EQ(message_line("ERRORS.wav: 42% complete", "WARNING", &message), -1);
+    EXPECT_EQ(message_line("x.wav: 4% complete, no ERROR", "ERROR", &message), -1);
+    EXPECT_EQ(message_line("", "ERROR", &message), -1);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Record cutting: records between '\r', '\n' and '\b', whatever the reads.
+#include "records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::literals;
+
+// Every record that `chunks` give, in order, then the one the end of input completes.
+std::vector<std::string> records_of(std::vector<std::string_view> chunks)
+{
+    RecordCutter cutter;
+    std::vector<std::string> records;
+    std::string_view record;
+    for (std::string_view chunk : chunks) {
+        while (take_record(&cutter, &chunk, &record) == 0)
+            records.emplace_back(record);
+        EXPECT_TRUE(chunk.empty());
+    }
+    if (take_last_record(&cutter, &record) == 0)
+        records.push_back(std::string(record) + "<end>");
+    return records;
+}
+
+TEST(RecordCutting, CutsAtEachSeparatorAndPassesOverEmptyRecords)
+{
+    EXPECT_EQ(records_of({"a\rb\nc\bd\r\n\b\b\be\r"}), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(records_of({"\r\n\b"}), std::vector<std::string>{});
+}
+
+TEST(RecordCutting, KeepsARecordThatAReadCutInTwo)
+{
+    EXPECT_EQ(records_of({"x.wav: 4", "2% complete\b", "\b47"}),
+              (std::vector<std::string>{"x.wav: 42% complete", "47<end>"}));
+    EXPECT_EQ(records_of({"[  1", "0", "]\r[", "  20]\r"}), (std::vector<std::string>{"[  10]", "[  20]"}));
+}
+
+TEST(RecordCutting, HoldsAnyByteButTheSeparators)
+{
+    const std::string_view odd = "a\0b\x1b[0m\xff"sv;
+    EXPECT_EQ(records_of({odd, "\r"}), std::vector<std::string>{std::string(odd)});
+}
+
+TEST(RecordCutting, KeepsTheStartOfAnOverlongRecord)
+{
+    const std::string longer(RECORD_BYTES_KEPT + 100, 'x');
+    const std::vector<std::string> records = records_of({longer, "tail\rnext\r"});
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0], std::string(RECORD_BYTES_KEPT, 'x'));
+    EXPECT_EQ(records[1], "next");
+}
+
+TEST(RecordCutting, TheEndOfInputCompletesTheLastRecordOnce)
+{
+    RecordCutter cutter;
+    std::string_view chunk = "done";
+    std::string_view record;
+    EXPECT_EQ(take_record(&cutter, &chunk, &record), -1);
+    ASSERT_EQ(take_last_record(&cutter, &record), 0);
+    EXPECT_EQ(record, "done");
+    EXPECT_EQ(take_last_record(&cutter, &record), -1);
+}
+
+} // namespace
