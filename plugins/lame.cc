@@ -12,7 +12,6 @@ namespace {
 // "(52%)|" closes the frame counts of a frame line, and nothing else lame prints.
 constexpr std::string_view FRAME_LINE_MARK = "%)|";
 constexpr std::string_view CLOSING_LINE = "Writing LAME Tag...done";
-constexpr useconds_t REPORT_INTERVAL_US = 500000;
 
 // lame's messages carry no common prefix; these are the starts of those it
 // prints through its frontend. "Illegal resample frequency" is followed by
@@ -33,7 +32,7 @@ constexpr std::array<MessagePrefix, 11> MESSAGES = {{
 
 } // namespace
 
-RecordReading parse_record(std::string_view record, const PluginArguments&)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     if (record.starts_with(CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
@@ -45,9 +44,5 @@ RecordReading parse_record(std::string_view record, const PluginArguments&)
     }
     return message_by_prefix(record, MESSAGES);
 }
-
-const Plugin PLUGIN = {
-    "Vantrel_plugin-lame", "lame 3.100", "", REPORT_INTERVAL_US, parse_record, nullptr, "",
-};
 
 } // namespace lame

@@ -11,7 +11,6 @@ namespace {
 
 // "Done encoding file \"NAME\"" after each file, "Done encoding." after several.
 constexpr std::string_view CLOSING_LINE = "Done encoding";
-constexpr useconds_t REPORT_INTERVAL_US = 500000;
 
 // "BUG: Got zero samples from resampler: your file will be truncated" comes
 // before an ordinary closing line, but the file it wrote is cut: an error.
@@ -38,7 +37,7 @@ int read_bracketed_percent(std::string_view text, double* fraction)
 
 } // namespace
 
-RecordReading parse_record(std::string_view record, const PluginArguments&)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     const std::string_view text = trim_blanks(record);
     if (text.starts_with(CLOSING_LINE))
@@ -48,9 +47,5 @@ RecordReading parse_record(std::string_view record, const PluginArguments&)
         return reading;
     return message_by_prefix(text, MESSAGES);
 }
-
-const Plugin PLUGIN = {
-    "Vantrel_plugin-oggenc", "oggenc from vorbis-tools 1.4.2", "", REPORT_INTERVAL_US, parse_record, nullptr, "",
-};
 
 } // namespace oggenc

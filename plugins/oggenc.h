@@ -11,10 +11,11 @@
 
 namespace oggenc {
 
+// oggenc rewrites its line over a hundred times a second.
+constexpr useconds_t INTERVAL_US = 500000;
+
 // The bracketed percentage; "Done encoding" closes the run; oggenc's
 // "ERROR: ", "BUG: " and "WARNING: " lines and their kin.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
-
-extern const Plugin PLUGIN;
 
 } // namespace oggenc

@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view CLOSING_LINE = "Encoding complete";
 // "[|] " ahead of the percentage: a bracket, the spinner, a bracket.
 constexpr size_t SPINNER_SIZE = 3;
-constexpr useconds_t REPORT_INTERVAL_US = 500000;
 
 constexpr std::array<MessagePrefix, 5> MESSAGES = {{
     {"Warning: ", RECORD_WARNING},
@@ -48,7 +47,7 @@ int read_spinner_percent(std::string_view text, double* fraction)
 
 } // namespace
 
-RecordReading parse_record(std::string_view record, const PluginArguments&)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     const std::string_view text = trim_blanks(record);
     if (text.starts_with(CLOSING_LINE))
@@ -60,9 +59,5 @@ RecordReading parse_record(std::string_view record, const PluginArguments&)
         return {RECORD_ERROR, 0.0, text};
     return message_by_prefix(text, MESSAGES);
 }
-
-const Plugin PLUGIN = {
-    "Vantrel_plugin-opusenc", "opusenc from opus-tools 0.2", "", REPORT_INTERVAL_US, parse_record, nullptr, "",
-};
 
 } // namespace opusenc

@@ -12,11 +12,12 @@
 
 namespace opusenc {
 
+// opusenc prints about once a second.
+constexpr useconds_t INTERVAL_US = 500000;
+
 // The percentage after the spinner; "Encoding complete" closes the run;
 // opusenc's "Error: ", "Warning: " and perror-style "NAME: No such file or
 // directory" lines.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
-
-extern const Plugin PLUGIN;
 
 } // namespace opusenc

@@ -3,7 +3,21 @@
 // twice a second. Takes no arguments.
 #include "opusenc.h"
 
+namespace {
+
+constexpr Plugin PLUGIN{
+    .program = "Vantrel_plugin-opusenc",
+    .encoder = "opusenc from opus-tools 0.2",
+    .usage = "",
+    .interval_us = opusenc::INTERVAL_US,
+    .parse_record = opusenc::parse_record,
+    .read_arguments = nullptr,
+    .start_report = "",
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    return plugin_main(opusenc::PLUGIN, argc, argv);
+    return plugin_main(PLUGIN, argc, argv);
 }

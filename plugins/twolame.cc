@@ -14,7 +14,6 @@ constexpr std::string_view CLOSING_LINE = "Encoding Finished.";
 // twolame prints libsndfile's reason for a failed open on the next line,
 // indented by two blanks; nothing else it prints starts so.
 constexpr std::string_view REASON_INDENT = "  ";
-constexpr useconds_t REPORT_INTERVAL_US = 500000;
 
 // The frontend's messages and libtwolame's ("twolame_init_params(): invalid
 // samplerate: 8000"), which name the library's function first.
@@ -33,7 +32,7 @@ constexpr std::array<MessagePrefix, 10> MESSAGES = {{
 
 } // namespace
 
-RecordReading parse_record(std::string_view record, const PluginArguments&)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     if (record.starts_with(FRAME_LINE)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
@@ -47,9 +46,5 @@ RecordReading parse_record(std::string_view record, const PluginArguments&)
         return {RECORD_ERROR, 0.0, trim_blanks(record)};
     return message_by_prefix(record, MESSAGES);
 }
-
-const Plugin PLUGIN = {
-    "Vantrel_plugin-twolame", "twolame 0.4.0", "", REPORT_INTERVAL_US, parse_record, nullptr, "",
-};
 
 } // namespace twolame

@@ -16,7 +16,6 @@ constexpr std::string_view CLOSING_TIME = " secs";
 // wavpack ends its errors with '!' ("can't open file missing.wav!"), but
 // not all: these start as the ones that do not.
 constexpr char ERROR_END = '!';
-constexpr useconds_t REPORT_INTERVAL_US = 500000;
 
 constexpr std::array<MessagePrefix, 5> MESSAGES = {{
     {"warning: ", RECORD_WARNING},
@@ -28,7 +27,7 @@ constexpr std::array<MessagePrefix, 5> MESSAGES = {{
 
 } // namespace
 
-RecordReading parse_record(std::string_view record, const PluginArguments&)
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     const std::string_view text = trim_blanks(record);
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
@@ -41,9 +40,5 @@ RecordReading parse_record(std::string_view record, const PluginArguments&)
         return {RECORD_ERROR, 0.0, text};
     return reading;
 }
-
-const Plugin PLUGIN = {
-    "Vantrel_plugin-wavpack", "wavpack 5.6.0", "", REPORT_INTERVAL_US, parse_record, nullptr, "",
-};
 
 } // namespace wavpack

@@ -11,10 +11,11 @@
 
 namespace wavpack {
 
+// wavpack prints at each whole percent.
+constexpr useconds_t INTERVAL_US = 500000;
+
 // The percentage before "% done"; "created OUT in ... secs" closes the run;
 // wavpack's "...!" errors and "warning: " lines, their padding trimmed.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
-
-extern const Plugin PLUGIN;
 
 } // namespace wavpack

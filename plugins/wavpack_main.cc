@@ -3,7 +3,21 @@
 // twice a second. Takes no arguments.
 #include "wavpack.h"
 
+namespace {
+
+constexpr Plugin PLUGIN{
+    .program = "Vantrel_plugin-wavpack",
+    .encoder = "wavpack 5.6.0",
+    .usage = "",
+    .interval_us = wavpack::INTERVAL_US,
+    .parse_record = wavpack::parse_record,
+    .read_arguments = nullptr,
+    .start_report = "",
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    return plugin_main(wavpack::PLUGIN, argc, argv);
+    return plugin_main(PLUGIN, argc, argv);
 }
