@@ -3,85 +3,253 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
 namespace {
 
 constexpr auto WAIT_STEP = std::chrono::milliseconds(10);
-constexpr auto GRACE_AFTER_INTERRUPT = std::chrono::seconds(5);
-// Long enough for the plugin's next attempt and the tester's next poll.
-constexpr auto POLLS_AFTER_FINISH = std::chrono::seconds(2);
+// A pipe of a megabyte, so that a reader finds plenty waiting.
+constexpr int DEEP_PIPE_BYTES = 1 << 20;
 
-[[noreturn]] void exec_in_new_group(const std::vector<std::string>& argv, FILE* out, FILE* err)
+// Descriptors a child gets as its standard streams.
+struct Streams {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+};
+
+// Call me in the child: joins group `group` (0: its own), sets the streams
+// and execs; never returns.
+[[noreturn]] void exec_child(const std::vector<char*>& argv, pid_t group, Streams streams, const Launch& launch)
 {
-    setpgid(0, 0);
+    setpgid(0, group);
     // A shell starts background jobs with SIGINT ignored, and exec keeps
     // that; the run must stop at the interrupt as it does from a terminal.
     signal(SIGINT, SIG_DFL);
-    const int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
-    dup2(fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    std::perror("execv");
+    if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0)
+        _exit(127);
+    for (const std::string& setting : launch.environment)
+        putenv(const_cast<char*>(setting.c_str()));
+    dup2(streams.input, STDIN_FILENO);
+    dup2(streams.output, STDOUT_FILENO);
+    dup2(streams.error, STDERR_FILENO);
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
-// Waits for `pid` until `deadline`, which moves to POLLS_AFTER_FINISH from
-// the moment `finished_file` (if not empty) appears; true once it has been reaped.
-bool reap_before(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::string& finished_file,
-                 int* status)
+std::vector<char*> pointers_to(const std::vector<std::string>& words)
 {
-    bool finished = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        if (!finished && !finished_file.empty() && access(finished_file.c_str(), F_OK) == 0) {
-            finished = true;
-            deadline = std::min(deadline, std::chrono::steady_clock::now() + POLLS_AFTER_FINISH);
-        }
-        std::this_thread::sleep_for(WAIT_STEP);
-    }
-    return false;
+    std::vector<char*> pointers;
+    for (const std::string& word : words)
+        pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
-ProcessRun run_until(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                     const std::string& finished_file)
+pid_t fork_child(const std::vector<std::string>& argv, pid_t group, Streams streams, const Launch& launch)
 {
-    ProcessRun run;
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    if (out == nullptr || err == nullptr || argv.empty())
-        return run;
+    const std::vector<char*> pointers = pointers_to(argv);
     const pid_t pid = fork();
     if (pid == 0)
-        exec_in_new_group(argv, out, err);
-    setpgid(pid, pid);
-    const auto start = std::chrono::steady_clock::now();
-    if (!reap_before(pid, start + limit, finished_file, &run.status)) {
-        kill(-pid, SIGINT);
-        if (!reap_before(pid, std::chrono::steady_clock::now() + GRACE_AFTER_INTERRUPT, "", &run.status)) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &run.status, 0);
-        }
+        exec_child(pointers, group, streams, launch);
+    if (pid > 0)
+        setpgid(pid, group == 0 ? pid : group);
+    return pid;
+}
+
+// The writer of the leader's input pipe, in the leader's group.
+int start_feeder(const Launch& launch, pid_t group, int null_fd, int feed_end)
+{
+    const Streams streams{null_fd, feed_end, null_fd};
+    return fork_child({"/bin/bash", "-c", launch.input_command}, group, streams, launch) > 0 ? 0 : -1;
+}
+
+// Reaps every ended member of `group` that is a child of this process.
+void reap_group(pid_t group)
+{
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
     }
-    kill(-pid, SIGKILL); // children that outlived their leader
-    run.out = read_all(out);
-    run.err = read_all(err);
-    return run;
+}
+
+ProcessRun run_then_stop(const Launch& launch, const std::function<bool(WatchedRun*)>& until)
+{
+    WatchedRun run;
+    if (start_process(launch, &run) != 0)
+        return ProcessRun{};
+    until(&run);
+    return stop_watched(&run);
 }
 
 } // namespace
+
+int start_process(const Launch& launch, WatchedRun* run)
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    run->out = std::tmpfile();
+    run->err = std::tmpfile();
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int feed[2] = {-1, -1};
+    if (run->out == nullptr || run->err == nullptr || null_fd < 0 ||
+        (!launch.input_command.empty() && pipe2(feed, O_CLOEXEC) != 0))
+        return -1;
+    if (feed[1] >= 0)
+        fcntl(feed[1], F_SETPIPE_SZ, DEEP_PIPE_BYTES); // a shallower pipe still works
+    int input = feed[0] >= 0 ? feed[0] : null_fd;
+    if (!launch.input_file.empty())
+        input = open(launch.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    const Streams streams{input, fileno(run->out), launch.errors_to_output ? fileno(run->out) : fileno(run->err)};
+    const std::vector<std::string> argv =
+        launch.argv.empty() ? std::vector<std::string>{"/bin/bash", "-c", launch.shell} : launch.argv;
+    run->pid = input < 0 ? -1 : fork_child(argv, 0, streams, launch);
+    int result = run->pid > 0 ? 0 : -1;
+    if (result == 0 && feed[1] >= 0)
+        result = start_feeder(launch, run->pid, null_fd, feed[1]);
+    for (const int fd : {feed[0], feed[1], input == null_fd ? -1 : input, null_fd}) {
+        if (fd >= 0)
+            close(fd);
+    }
+    return result;
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(WAIT_STEP);
+    }
+    return true;
+}
+
+bool still_running(WatchedRun* run)
+{
+    if (!run->ended && run->pid > 0 && waitpid(run->pid, &run->status, WNOHANG) == run->pid)
+        run->ended = true;
+    return !run->ended && run->pid > 0;
+}
+
+bool wait_for_end(WatchedRun* run, std::chrono::milliseconds limit)
+{
+    return wait_until([run] { return !still_running(run); }, limit);
+}
+
+std::string output_so_far(const WatchedRun& run)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    const int fd = run.out == nullptr ? -1 : fileno(run.out);
+    while ((got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    return text;
+}
+
+bool wait_for_output(WatchedRun* run, const std::function<bool(std::string_view)>& wanted,
+                     std::chrono::milliseconds limit)
+{
+    bool seen = false;
+    wait_until([&] { return (seen = wanted(output_so_far(*run))) || !still_running(run); }, limit);
+    // Output that came just before the end still counts.
+    return seen || wanted(output_so_far(*run));
+}
+
+bool wait_for_reports(WatchedRun* run, int count, std::chrono::milliseconds limit)
+{
+    return wait_for_output(run, [count](std::string_view out) { return decoded_report_count(out) >= count; }, limit);
+}
+
+bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds limit)
+{
+    return wait_until([&path] { return std::filesystem::exists(path); }, limit);
+}
+
+ProcessRun stop_watched(WatchedRun* run)
+{
+    ProcessRun result;
+    if (run->pid > 0) {
+        if (still_running(run))
+            kill(-run->pid, SIGINT);
+        wait_for_end(run);
+        kill(-run->pid, SIGKILL); // whatever outlived the leader, or the leader itself
+        if (!run->ended && waitpid(run->pid, &run->status, 0) == run->pid)
+            run->ended = true;
+        wait_until([run] {
+            reap_group(run->pid);
+            return !group_alive(run->pid);
+        });
+        result.status = run->status;
+    }
+    result.out = read_all(run->out);
+    result.err = read_all(run->err);
+    run->out = run->err = nullptr;
+    return result;
+}
+
+ProcessRun finish_watched(WatchedRun* run, std::chrono::milliseconds limit)
+{
+    wait_for_end(run, limit);
+    return stop_watched(run);
+}
+
+ProcessRun run_to_end(const Launch& launch, std::chrono::milliseconds limit)
+{
+    return run_then_stop(launch, [limit](WatchedRun* run) { return wait_for_end(run, limit); });
+}
+
+ProcessRun run_until_output(const Launch& launch, const std::function<bool(std::string_view)>& wanted,
+                            std::chrono::milliseconds limit)
+{
+    return run_then_stop(launch, [&](WatchedRun* run) { return wait_for_output(run, wanted, limit); });
+}
+
+ProcessRun run_until_reports(const Launch& launch, int count, std::chrono::milliseconds limit)
+{
+    return run_then_stop(launch, [&](WatchedRun* run) { return wait_for_reports(run, count, limit); });
+}
+
+Launch tester_launch(std::string_view program, std::string_view plugin)
+{
+    return Launch{.argv = {VANTREL_TESTER, std::string(program), std::string(plugin)}};
+}
+
+std::string tester_command(std::string_view program, std::string_view plugin)
+{
+    return "exec " + shell_quote(VANTREL_TESTER) + " " + shell_quote(program) + " " + shell_quote(plugin);
+}
+
+bool start_watched(const std::string& command, const std::string& input_command, WatchedRun* run)
+{
+    return start_process(Launch{.shell = command, .input_command = input_command}, run) == 0;
+}
+
+ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
+{
+    return run_to_end(Launch{.argv = argv}, duration);
+}
+
+ProcessRun run_tester(std::string_view program, std::string_view plugin, std::chrono::milliseconds duration)
+{
+    return run_to_end(tester_launch(program, plugin), duration);
+}
+
+ProcessRun run_tester_until(std::string_view program, std::string_view plugin, const std::string& finished_file,
+                            std::chrono::milliseconds limit)
+{
+    // Long enough for the plugin's next attempt and the tester's next poll.
+    constexpr auto polls_after_finish = std::chrono::seconds(2);
+    return run_then_stop(tester_launch(program, plugin), [&](WatchedRun* run) {
+        return wait_until([&] { return std::filesystem::exists(finished_file) || !still_running(run); }, limit) &&
+               !wait_for_end(run, polls_after_finish);
+    });
+}
 
 std::string read_all(FILE* file)
 {
@@ -97,33 +265,9 @@ std::string read_all(FILE* file)
     return text;
 }
 
-ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
+std::string file_text(const std::filesystem::path& path)
 {
-    return run_until(argv, duration, "");
-}
-
-ProcessRun run_tester(std::string_view program, std::string_view plugin,
-                      std::chrono::milliseconds duration)
-{
-    return run_process({VANTREL_TESTER, std::string(program), std::string(plugin)}, duration);
-}
-
-ProcessRun run_tester_until(std::string_view program, std::string_view plugin,
-                            const std::string& finished_file, std::chrono::milliseconds limit)
-{
-    return run_until({VANTREL_TESTER, std::string(program), std::string(plugin)}, limit, finished_file);
-}
-
-std::vector<double> decoded_progress(std::string_view tester_out)
-{
-    constexpr std::string_view marker = "Report type : progress, Progress : ";
-    std::vector<double> values;
-    for (size_t at = tester_out.find(marker); at != std::string_view::npos;
-         at = tester_out.find(marker, at + 1)) {
-        const std::string number(tester_out.substr(at + marker.size(), 32));
-        values.push_back(std::strtod(number.c_str(), nullptr));
-    }
-    return values;
+    return read_all(std::fopen(path.c_str(), "rb"));
 }
 
 int count_of(std::string_view text, std::string_view needle)

@@ -1,41 +1,123 @@
 // SPDX-License-Identifier: MIT
-// Runs the kit's real binaries as a user would, in a process group of their
-// own, and collects what they print.
+// Runs the kit's real binaries as a user would, each run the leader of a
+// process group of its own with only descriptors 0 to 2, and waits for what
+// a test needs to see: never for a fixed time, always with a generous limit.
 #pragma once
+
+#include "proc_files.h"
+#include "tester_output.h"
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// How long any wait lasts at most: only a broken run takes that long, so it
+// may be generous enough for two loaded cores and a sanitized build.
+constexpr auto PATIENCE = std::chrono::milliseconds(60000);
+
+// How to start a run: `argv` (searched on PATH when argv[0] has no slash) or
+// else `shell`, a command line for /bin/bash -c.
+struct Launch {
+    std::vector<std::string> argv{};
+    std::string shell{};
+    std::string input_file{};  // standard input read from this file, or
+    std::string input_command{}; // from a pipe this command feeds, in the same group; else /dev/null
+    std::string directory{};   // the working directory; empty for the test's own
+    std::vector<std::string> environment{}; // NAME=value, on top of the test's environment
+    bool errors_to_output = false;        // standard error into the output file, as on a terminal
+};
+
+// What a finished run printed and how it ended.
 struct ProcessRun {
     std::string out;  // everything the process group wrote on standard output
     std::string err;  // and on standard error
     int status = -1;  // as waitpid reports it for the group leader
 };
 
-// Starts `argv` as the leader of a new process group, standard input on
-// /dev/null. If it is still running after `duration`, sends SIGINT to the
-// group, as Ctrl-C does, and waits for it to end.
+// A run in progress.
+struct WatchedRun {
+    pid_t pid = -1; // the leader of the run's process group
+    FILE* out = nullptr;
+    FILE* err = nullptr;
+    bool ended = false; // the leader has ended and been reaped
+    int status = -1;    // as waitpid reported it then
+};
+
+// Starts `launch` into `run`; 0, or -1 when nothing started. Makes the test
+// process the reaper of the orphans of its runs, so that none lingers.
+[[nodiscard]] int start_process(const Launch& launch, WatchedRun* run);
+
+// Polls `condition` until it holds (true) or `limit` has passed (false).
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = PATIENCE);
+
+// True while the leader has not ended; reaps it once it has.
+bool still_running(WatchedRun* run);
+
+// Waits until the leader ends by itself; true if it has.
+bool wait_for_end(WatchedRun* run, std::chrono::milliseconds limit = PATIENCE);
+
+// What the run has written on standard output so far.
+std::string output_so_far(const WatchedRun& run);
+
+// Waits until the output so far satisfies `wanted`; false if the run ended or
+// the limit passed without it.
+bool wait_for_output(WatchedRun* run, const std::function<bool(std::string_view)>& wanted,
+                     std::chrono::milliseconds limit = PATIENCE);
+
+// Waits until the tester's output holds `count` decoded reports.
+bool wait_for_reports(WatchedRun* run, int count, std::chrono::milliseconds limit = PATIENCE);
+
+// Waits until `path` exists; true if it does.
+bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds limit = PATIENCE);
+
+// Interrupts the run's group as Ctrl-C does, waits for the leader, kills and
+// reaps what is left of the group, and returns what the run printed.
+ProcessRun stop_watched(WatchedRun* run);
+
+// Waits for the leader to end by itself, then stops the run as above.
+ProcessRun finish_watched(WatchedRun* run, std::chrono::milliseconds limit = PATIENCE);
+
+// Runs `launch` until it ends by itself; interrupted at `limit` at the latest.
+ProcessRun run_to_end(const Launch& launch, std::chrono::milliseconds limit = PATIENCE);
+
+// Runs `launch` until its output satisfies `wanted` or it ends, then interrupts it.
+ProcessRun run_until_output(const Launch& launch, const std::function<bool(std::string_view)>& wanted,
+                            std::chrono::milliseconds limit = PATIENCE);
+
+// Runs `launch`, a tester, until it has shown `count` decoded reports, then interrupts it.
+ProcessRun run_until_reports(const Launch& launch, int count, std::chrono::milliseconds limit = PATIENCE);
+
+// The tester on the two command lines.
+Launch tester_launch(std::string_view program, std::string_view plugin);
+
+// The shell command that makes the tester the leader of its run itself.
+std::string tester_command(std::string_view program, std::string_view plugin);
+
+// Starts `command` through /bin/bash -c, fed by `input_command` (see Launch); false if nothing started.
+bool start_watched(const std::string& command, const std::string& input_command, WatchedRun* run);
+
+// Starts `argv`; interrupts it after `duration` if still running.
 ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration);
 
 // Runs the tester on the two command lines for `duration`, then interrupts it.
-ProcessRun run_tester(std::string_view program, std::string_view plugin,
-                      std::chrono::milliseconds duration);
+ProcessRun run_tester(std::string_view program, std::string_view plugin, std::chrono::milliseconds duration);
 
-// Runs the tester until `finished_file` appears (the program command creates
-// it when the encoder is done), then lets it poll for two more seconds and
-// interrupts it; interrupts it after `limit` at the latest. For real encoder
-// runs, whose length depends on the machine and its load.
-ProcessRun run_tester_until(std::string_view program, std::string_view plugin,
-                            const std::string& finished_file, std::chrono::milliseconds limit);
-
-// The progress values of the tester's decoded progress reports, in order.
-std::vector<double> decoded_progress(std::string_view tester_out);
+// Runs the tester until `finished_file` appears, lets it poll two more seconds and
+// interrupts it; interrupts it after `limit` at the latest.
+ProcessRun run_tester_until(std::string_view program, std::string_view plugin, const std::string& finished_file,
+                            std::chrono::milliseconds limit);
 
 // Everything written to `file` from its start; closes it.
 std::string read_all(FILE* file);
+
+// What a run left in the file at `path`; empty when there is none.
+std::string file_text(const std::filesystem::path& path);
 
 // Counts the occurrences of `needle` in `text`.
 int count_of(std::string_view text, std::string_view needle);

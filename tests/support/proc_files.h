@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// What /proc tells of a running process: its children, its open
+// descriptors, its memory and whether it or its group is still alive.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+#include <vector>
+
+// The children of every thread of `pid`, in the order /proc lists them.
+std::vector<pid_t> children_of(pid_t pid);
+
+// The descriptors `pid` holds open, in ascending order.
+std::vector<int> open_descriptors(pid_t pid);
+
+// True while `pid` exists and is not a zombie.
+bool pid_alive(pid_t pid);
+
+// True while some process of group `group` exists and is not a zombie.
+bool group_alive(pid_t group);
+
+// A number from /proc/PID/FILE given as "FIELD: NUMBER ...", such as VmRSS
+// in status (kB) or rchar in io (bytes); -1 if absent.
+long proc_number(pid_t pid, std::string_view file, std::string_view field);
+
+// A field of /proc/PID/status in kB, such as "VmRSS" or "VmHWM"; -1 if absent.
+long memory_kib(pid_t pid, std::string_view field);
