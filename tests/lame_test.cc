@@ -48,6 +48,37 @@ TEST_P(LameRecord, ReadsAsLamePrintsIt)
     expect_reading(lame::parse_record, GetParam());
 }
 
+TEST_P(LameRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(lame::parse_record, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Lame, LameRecord, testing::ValuesIn(LAME_RECORDS));
+
+const ChunkCase LAME_CHUNKS[] = {
+    {"several panels in one read give the newest",
+     {"\r   100/1150   ( 9%)|    0:00/    0:00|\r\n 32 [  0] \x1b[K\r\n    0.0  \x1b[K\x1b[A\x1b[A\r   200/1150   (17%)|    0:00/    0:00|\r\n"},
+     "[P 0.173913]\n"},
+    {"the first panel gives nothing, the next its figure",
+     {"\r     0/       ( 0%)|    0:00/     :  |\r\r\n", "\x1b[A\x1b[A\r     0/1150   ( 0%)|    0:00/    0:00|\r\n"},
+     "[P 0.000000]\n"},
+    {"the last panel and the closing line in one read",
+     {"\r  1150/1150  (100%)|    0:00/    0:00|\r\n  128.0 \x1b[K\r\nWriting LAME Tag...done\r\nReplayGain: +0.1dB\r\n"},
+     "[P 1.000000]\n"},
+    {"a frame line cut by a read", {"\r   100/1150   ( 9%)|    0", ":00/    0:00|\r\n"}, "[P 0.086957]\n"},
+    {"each error its own line",
+     {"System error.\r\nCould not open sound file \"missing.wav\".\r\nCan't init infile 'missing.wav'\r\n"},
+     "[E \"System error.\"]\n[E \"Could not open sound file \\\"missing.wav\\\".\"]\n"
+     "[E \"Can't init infile 'missing.wav'\"]\n"},
+};
+
+class LameChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(LameChunks, GiveTheirReportLines)
+{
+    expect_lines(lame::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lame, LameChunks, testing::ValuesIn(LAME_CHUNKS));
 
 } // namespace

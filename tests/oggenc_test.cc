@@ -41,6 +41,34 @@ TEST_P(OggencRecord, ReadsAsOggencPrintsIt)
     expect_reading(oggenc::parse_record, GetParam());
 }
 
+TEST_P(OggencRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(oggenc::parse_record, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Oggenc, OggencRecord, testing::ValuesIn(OGGENC_RECORDS));
+
+const ChunkCase OGGENC_CHUNKS[] = {
+    {"several percentages in one read give the newest",
+     {"\r\t[  3.2%] [ 0m00s remaining] | \r\t[  6.3%] [ 0m00s remaining] / \r\t[  9.4%] [ 0m00s remaining] - \r"},
+     "[P 0.094000]\n"},
+    {"a percentage cut by a read", {"\r\t[ 12", ".5%] [ 0m00s remaining] \\ \r"}, "[P 0.125000]\n"},
+    {"the closing line after the last percentage",
+     {"\r\t[ 96.8%] [ 0m00s remaining] | \r\n\r\nDone encoding file \"o.ogg\"\r\n\r\n\tFile length:  0m 30.0s\r\n"},
+     "[P 1.000000]\n"},
+    {"length unknown, then the closing line", {"\r\tEncoding [ 0m00s so far] | \r\tEncoding [ 0m01s so far] / ", "\r\nDone encoding file \"o.ogg\"\r\n"},
+     "[P 1.000000]\n"},
+    {"an error with quotes", {"ERROR: Cannot open input file \"missing.wav\": No such file or directory\r\n"},
+     "[E \"ERROR: Cannot open input file \\\"missing.wav\\\": No such file or directory\"]\n"},
+};
+
+class OggencChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(OggencChunks, GiveTheirReportLines)
+{
+    expect_lines(oggenc::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Oggenc, OggencChunks, testing::ValuesIn(OGGENC_CHUNKS));
 
 } // namespace

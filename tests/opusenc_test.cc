@@ -38,6 +38,35 @@ TEST_P(OpusencRecord, ReadsAsOpusencPrintsIt)
     expect_reading(opusenc::parse_record, GetParam());
 }
 
+TEST_P(OpusencRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(opusenc::parse_record, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Opusenc, OpusencRecord, testing::ValuesIn(OPUSENC_RECORDS));
+
+const ChunkCase OPUSENC_CHUNKS[] = {
+    {"the line and its clearing blanks in two writes",
+     {"\r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s", "\r                                                 \r"},
+     "[P 0.130000]\n"},
+    {"several lines in one read give the newest",
+     {"\r[|]  0% 00:00:00.00    0x realtime,     0 kbit/s\r      \r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s\r   \r"},
+     "[P 0.130000]\n"},
+    {"the closing line", {"\r[-] 61% 00:03:05.76 92.9x realtime, 63.28 kbit/s\r    \rEncoding complete\r\n"},
+     "[P 1.000000]\n"},
+    {"length unknown gives only the closing line",
+     {"\r[|] 00:00:00.00    0x realtime,     0 kbit/s\r   \rEncoding complete\r\n"}, "[P 1.000000]\n"},
+    {"an input it cannot open", {"missing.wav: No such file or directory\r\n"},
+     "[E \"missing.wav: No such file or directory\"]\n"},
+};
+
+class OpusencChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(OpusencChunks, GiveTheirReportLines)
+{
+    expect_lines(opusenc::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Opusenc, OpusencChunks, testing::ValuesIn(OPUSENC_CHUNKS));
 
 } // namespace

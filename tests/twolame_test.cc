@@ -42,6 +42,33 @@ TEST_P(TwolameRecord, ReadsAsTwolamePrintsIt)
     expect_reading(twolame::parse_record, GetParam());
 }
 
+TEST_P(TwolameRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(twolame::parse_record, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Twolame, TwolameRecord, testing::ValuesIn(TWOLAME_RECORDS));
+
+const ChunkCase TWOLAME_CHUNKS[] = {
+    {"several frame lines in one read give the newest",
+     {"\rEncoding frame: 3/1149 (0%)\rEncoding frame: 7/1149 (0%)\rEncoding frame: 11/1149 (0%)\r"},
+     "[P 0.009574]\n"},
+    {"a frame line cut inside its total", {"\rEncoding frame: 103/11", "49 (8%)\r"}, "[P 0.089643]\n"},
+    {"the last frame line and the closing line",
+     {"\rEncoding frame: 1147/1149 (99%)\rEncoding frame: 1149/1149 (100%)\r\nEncoding Finished.\r\nTotal bytes written: 702.42 KB.\r\n"},
+     "[P 1.000000]\n"},
+    {"a failed open and its reason, each its own line",
+     {"Failed to open input file (notawave.wav):\r\n  Format not recognised.\r\n"},
+     "[E \"Failed to open input file (notawave.wav):\"]\n[E \"Format not recognised.\"]\n"},
+};
+
+class TwolameChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(TwolameChunks, GiveTheirReportLines)
+{
+    expect_lines(twolame::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Twolame, TwolameChunks, testing::ValuesIn(TWOLAME_CHUNKS));
 
 } // namespace

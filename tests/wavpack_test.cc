@@ -39,6 +39,34 @@ TEST_P(WavpackRecord, ReadsAsWavpackPrintsIt)
     expect_reading(wavpack::parse_record, GetParam());
 }
 
+TEST_P(WavpackRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(wavpack::parse_record, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Wavpack, WavpackRecord, testing::ValuesIn(WAVPACK_RECORDS));
+
+const ChunkCase WAVPACK_CHUNKS[] = {
+    {"several figures in one read give the newest",
+     {"creating o.wv,   4% done...\b\b\b\b\b\b\b\b\b\b\b\b  9% done...\b\b\b\b\b\b\b\b\b\b\b\b 14% done...\b"},
+     "[P 0.140000]\n"},
+    {"a figure after its backspaces, one write each", {"creating o.wv,   4% done...", "\b\b\b\b\b\b\b\b\b\b\b\b  9% done..."},
+     "[P 0.040000]\n[P 0.090000]\n"},
+    {"the closing line after the last figure",
+     {"\b\b\b\b\b\b\b\b\b\b\b\b 99% done...\rcreated o.wv in 0.06 secs (lossless, 51.15%)                                \r\n"},
+     "[P 1.000000]\n"},
+    {"an error after the last figure",
+     {"creating o.wv,   4% done...\b\b\b\b\b\b\b\b\b\b\b\b  5% done...\rcouldn't read all samples; specify '-i' to ignore length in header                                \r\n"},
+     "[E \"couldn't read all samples; specify '-i' to ignore length in header\"]\n[P 0.050000]\n"},
+};
+
+class WavpackChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(WavpackChunks, GiveTheirReportLines)
+{
+    expect_lines(wavpack::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wavpack, WavpackChunks, testing::ValuesIn(WAVPACK_CHUNKS));
 
 } // namespace
