@@ -20,23 +20,18 @@ record a line, once the run is over.
 
 import argparse
 import os
-import struct
 import sys
 import time
 
 WAV_NAME = "bench.wav"
 FLAC_PERCENT_VALUES = 100   # the figures cycle through 1..100
-MUSEPACK_TENTH_VALUES = 1000  # and through 0.1..100.0
+MUSEPACK_TENTH_VALUES = 999  # and through 0.1..99.9: 100.0 closes a run
 TOOLAME_FRAMES_PER_RECORD = 10
 SHORTEST_SLEEP_S = 0.001
 
 
 def flac_status(percent):
     return f"{percent}% complete, ratio=0.481"
-
-
-def float32(value):
-    return struct.unpack("f", struct.pack("f", value))[0]
 
 
 def flac_record(i, records):
@@ -54,8 +49,7 @@ def flac_record(i, records):
 def musepack_record(i, records):
     percent = (1 + (i - 1) % MUSEPACK_TENTH_VALUES) / 10
     text = f"\r{percent:5.1f}  504.6 kbps 51.22x     0:00.0   20:00.0     0:00.0    0:23.4     0:23.4"
-    # The plugin reads the figure in single precision, as mpcenc prints it.
-    return text, f"{float32(percent) / 100:f}"
+    return text, f"{percent / 100:f}"
 
 
 def toolame_record(i, records):

@@ -1,34 +1,28 @@
 // SPDX-License-Identifier: MIT
-// parse_toolame_chunk on the chunks the TooLAME plugin reads from the
-// recorded TooLAME run, and on a full chunk with no "[" and nothing but
-// white space after its first byte, which must be read to its end.
+// The TooLAME parser on the records of a recorded TooLAME run, and on the
+// longest record the core keeps, of opening brackets, each of which may
+// start a counter.
 #include "parse_timing.h"
+#include "records.h"
 #include "toolame.h"
 
-#include <cstdint>
 #include <string>
 
 namespace {
 
-// A whole chunk is text: no NUL among the bytes read.
-auto parse_toolame()
-{
-    return [count = int32_t{0}](std::string_view chunk) mutable {
-        return parse_toolame_chunk(chunk, static_cast<int>(chunk.size()), &count);
-    };
-}
+constexpr PluginArguments RECORDED_TOTAL{9188};
 
 void parse_recorded_toolame(benchmark::State& state, const char* recording)
 {
-    time_recorded_parses(state, recording, TOOLAME_CHUNK_BYTES, TOOLAME_POLL_INTERVAL_US, parse_toolame());
+    time_recorded_parses(state, toolame::parse_record, recording, RECORDED_TOTAL);
 }
 
-void parse_full_chunk_of_blanks(benchmark::State& state)
+void parse_longest_record_of_brackets(benchmark::State& state)
 {
-    time_parse(state, ">" + std::string(TOOLAME_CHUNK_BYTES - 1, ' '), parse_toolame());
+    time_parse(state, toolame::parse_record, std::string(RECORD_BYTES_KEPT, '['), RECORDED_TOTAL);
 }
 
 BENCHMARK_CAPTURE(parse_recorded_toolame, toolame_0_2l, "toolame-0.2l");
-BENCHMARK(parse_full_chunk_of_blanks);
+BENCHMARK(parse_longest_record_of_brackets);
 
 } // namespace

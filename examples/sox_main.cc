@@ -12,6 +12,7 @@ constexpr Plugin PLUGIN{
     .parse_record = sox::parse_record,
     .read_arguments = nullptr,
     .start_report = "",
+    .reads_growing_record = true,
 };
 
 } // namespace

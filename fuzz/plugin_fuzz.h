@@ -1,42 +1,72 @@
 // SPDX-License-Identifier: MIT
-// What every plugin fuzz target checks: the chunk as the plugin's read
-// leaves it, and the report line the plugin would print for a result.
+// What every plugin fuzz target checks: any encoder output, cut into reads
+// of any size, goes through the core's record cutting, the plugin's parser
+// and the what-to-report state, and every line the plugin would print reads
+// back as a valid report.
 #pragma once
 
 #include "fuzz_check.h"
+#include "plugin_core.h"
+#include "records.h"
 #include "report_line.h"
+#include "report_lines.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// The bytes of one read, in a heap buffer of their exact size so that any
-// access past them is caught, and the chunk the plugin makes of them: the
-// text up to the first NUL byte.
-struct FuzzChunk {
-    std::vector<char> bytes;
-    std::string_view text;
-};
-
-inline FuzzChunk chunk_of(const uint8_t* data, size_t size)
+// A line the plugin prints: one line, under the reader's limit, a valid
+// report of the kind its letter says.
+inline void check_line(std::string_view line)
 {
-    FuzzChunk chunk{std::vector<char>(data, data + size), {}};
-    if (size > 0)
-        chunk.text = std::string_view(chunk.bytes.data(), strnlen(chunk.bytes.data(), size));
-    return chunk;
+    if (line.empty())
+        return;
+    check(line.size() < REPORT_LINE_BYTES, "a line the reader takes whole");
+    check(line.find('\n') == line.size() - 1, "one line, ended by its newline");
+    const std::string terminated(line);
+    double progress = -1.0;
+    std::array<char, REPORT_LINE_BYTES> message{};
+    const int kind = parse_report(terminated.c_str(), &progress, message);
+    const int expected = line[1] == 'P' ? PLUGIN_MSG_PROGRESS : line[1] == 'W' ? PLUGIN_MSG_WARNING : PLUGIN_MSG_ERROR;
+    check(kind == expected, "a valid report of its kind");
 }
 
-// The line the plugin prints for `fraction` must read back as the same valid
-// progress report.
-inline void check_report(double fraction)
+// The parser alone on one record: a message is a view into the record.
+inline void check_reading(RecordParser parser, std::string_view record, const PluginArguments& arguments)
 {
-    check(fraction >= 0.0 && fraction <= 1.0, "progress from 0 to 1");
-    std::array<char, 64> line{};
-    std::snprintf(line.data(), line.size(), "[P %f]\n", fraction);
-    double progress = -1.0;
-    std::array<char, 64> message{};
-    check(parse_report(line.data(), &progress, message) == PLUGIN_MSG_PROGRESS, "a valid progress report");
+    const RecordReading reading = parser(record, arguments);
+    if (reading.kind == RECORD_WARNING || reading.kind == RECORD_ERROR) {
+        const bool inside = reading.message.empty() ||
+                            (reading.message.data() >= record.data() &&
+                             reading.message.data() + reading.message.size() <= record.data() + record.size());
+        check(inside, "a message that views its record");
+    }
+}
+
+// The first byte sets the size of the reads the rest is cut into.
+inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t read_size = data[0] + size_t{1};
+    const std::vector<char> bytes(data + 1, data + size);
+    const std::string_view output(bytes.data(), bytes.size());
+    RecordCutter cutter;
+    Reporter reporter{parser, arguments, true, {}};
+    std::array<char, REPORT_LINE_BYTES> line{};
+    std::string_view record;
+    for (size_t at = 0; at < output.size(); at += read_size) {
+        std::string_view chunk = output.substr(at, read_size);
+        while (take_record(&cutter, &chunk, &record) == 0) {
+            check_reading(parser, record, arguments);
+            check_line(report_record(&reporter, record, line));
+        }
+        follow_growing(&reporter, growing_record(cutter));
+        check_line(report_due_figure(&reporter, line));
+    }
+    if (take_last_record(&cutter, &record) == 0)
+        check_line(report_record(&reporter, record, line));
+    check_line(report_due_figure(&reporter, line));
 }

@@ -50,6 +50,13 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
     return FOLLOW_NOTHING;
 }
 
+void follow_growing_record(FollowState* state, const RecordReading& reading)
+{
+    double unused = 0.0;
+    if (reading.kind == RECORD_FIGURE)
+        (void)follow_record(state, reading, &unused);
+}
+
 int take_due_figure(FollowState* state, double* fraction)
 {
     if (!state->figure_waiting || note_report(state, state->newest) != 0)

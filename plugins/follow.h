@@ -28,6 +28,10 @@ enum FollowAction : int {
 // included, is no figure.
 [[nodiscard]] FollowAction follow_record(FollowState* state, const RecordReading& reading, double* fraction);
 
+// Takes the reading of a record still growing: only a figure counts, as
+// above; anything else waits for the record to be complete.
+void follow_growing_record(FollowState* state, const RecordReading& reading);
+
 // The progress report due at the end of an interval: returns 0 and sets
 // `fraction` to the newest figure, or -1 when none has come since the last
 // report or it equals the figure last reported.

@@ -13,6 +13,7 @@ constexpr Plugin PLUGIN{
     .parse_record = musepack::parse_record,
     .read_arguments = nullptr,
     .start_report = "[P 0.00]\n",
+    .reads_growing_record = true,
 };
 
 } // namespace

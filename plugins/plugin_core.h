@@ -49,6 +49,13 @@ struct Plugin {
     RecordParser parse_record;
     ArgumentReader read_arguments; // nullptr: the plugin ignores its arguments
     std::string_view start_report; // printed at once before any input, "" when none
+    // Added after the first version of this table, last so that tables that
+    // leave it out keep compiling (and get false): true when the parser reads
+    // a figure only once the text that ends it has arrived ("% complete",
+    // " kbps", "]"). The core then also shows it the record still growing
+    // at the end of what has arrived, and takes a figure from it, so that a
+    // report need not wait for the encoder's next update to end the record.
+    bool reads_growing_record = false;
 };
 
 // Runs `plugin` on standard input until its end; answers --help and --version.

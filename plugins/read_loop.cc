@@ -118,6 +118,9 @@ InputState take_waiting_input(int fd, LoopState* loop)
             return INPUT_REPORT_FAILED;
         taken += static_cast<size_t>(got);
     } while (taken < MOST_TAKEN_PER_WAKE && wait_for_input(fd, 0) == 0);
+    // Once the input is empty, the record still growing is the newest text.
+    if (loop->reporting)
+        follow_growing(&loop->reporter, growing_record(loop->cutter));
     return INPUT_OPEN;
 }
 
@@ -156,7 +159,8 @@ InputState take_waiting_input(int fd, LoopState* loop)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{{plugin.parse_record, arguments, {}}, plugin.interval_us, reporting, {}, now_ns()};
+    LoopState loop{{plugin.parse_record, arguments, plugin.reads_growing_record, {}}, plugin.interval_us, reporting,
+                   {}, now_ns()};
     for (;;) {
         const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;
         const InputState input = woken ? take_waiting_input(fd, &loop) : INPUT_OPEN;

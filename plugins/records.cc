@@ -48,6 +48,11 @@ int take_record(RecordCutter* cutter, std::string_view* input, std::string_view*
     }
 }
 
+std::string_view growing_record(const RecordCutter& cutter)
+{
+    return {cutter.kept.data(), cutter.kept_size};
+}
+
 int take_last_record(RecordCutter* cutter, std::string_view* record)
 {
     if (cutter->kept_size == 0)

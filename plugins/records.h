@@ -26,6 +26,9 @@ struct RecordCutter {
 // its rest is then kept as the start of the next record and `input` emptied.
 [[nodiscard]] int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record);
 
+// The start of a record kept so far, its end not yet arrived; empty when none.
+[[nodiscard]] std::string_view growing_record(const RecordCutter& cutter);
+
 // At the end of input the kept start of a record is all of it. Returns 0 and
 // sets `record` when there is one, or -1.
 [[nodiscard]] int take_last_record(RecordCutter* cutter, std::string_view* record);

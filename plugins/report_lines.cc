@@ -6,10 +6,21 @@
 
 #include <array>
 
+namespace {
+
+// The parser's reading of `record`, its colour escapes removed into `plain`.
+RecordReading read_record(const Reporter& reporter, std::string_view record,
+                          std::array<char, RECORD_BYTES_KEPT>* plain)
+{
+    return reporter.parse_record(without_escapes(record, *plain), reporter.arguments);
+}
+
+} // namespace
+
 std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, REPORT_LINE_BYTES> line)
 {
     std::array<char, RECORD_BYTES_KEPT> plain{};
-    const RecordReading reading = reporter->parse_record(without_escapes(record, plain), reporter->arguments);
+    const RecordReading reading = read_record(*reporter, record, &plain);
     double fraction = 0.0;
     switch (follow_record(&reporter->follow, reading, &fraction)) {
     case FOLLOW_PROGRESS:
@@ -20,6 +31,14 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
         break;
     }
     return {};
+}
+
+void follow_growing(Reporter* reporter, std::string_view record)
+{
+    if (!reporter->reads_growing_record || record.empty())
+        return;
+    std::array<char, RECORD_BYTES_KEPT> plain{};
+    follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));
 }
 
 std::string_view report_due_figure(Reporter* reporter, std::span<char, REPORT_LINE_BYTES> line)

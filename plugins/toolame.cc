@@ -23,21 +23,19 @@ constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view FAILURE_START = "Could not";
 
 // The counter that `record` holds from `start`, its opening bracket: blanks,
-// digits, the closing bracket. Returns 0 and sets `count`, or -1.
+// digits, the closing bracket. Returns 0 and sets `count`, or -1. Looks no
+// further than the counter, so a record of brackets costs one pass.
 int counter_at(std::string_view record, size_t start, int32_t* count)
 {
-    const size_t end = record.find(COUNTER_END, start);
-    if (end == std::string_view::npos)
+    size_t at = start + 1;
+    while (at < record.size() && record[at] == ' ')
+        ++at;
+    const size_t digits = at;
+    while (at < record.size() && is_decimal_digit(record[at]))
+        ++at;
+    if (at == digits || at == record.size() || record[at] != COUNTER_END)
         return -1;
-    const std::string_view inside = record.substr(start + 1, end - start - 1);
-    const size_t digits = inside.find_first_not_of(' ');
-    if (digits == std::string_view::npos)
-        return -1;
-    for (const char c : inside.substr(digits)) {
-        if (!is_decimal_digit(c))
-            return -1;
-    }
-    return read_decimal(inside, count);
+    return read_decimal(record.substr(digits, at - digits), count);
 }
 
 // The last complete counter in `record`.

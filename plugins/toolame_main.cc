@@ -14,6 +14,7 @@ constexpr Plugin PLUGIN{
     .parse_record = toolame::parse_record,
     .read_arguments = toolame::read_arguments,
     .start_report = "",
+    .reads_growing_record = true,
 };
 
 } // namespace

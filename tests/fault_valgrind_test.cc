@@ -34,6 +34,7 @@ struct Program {
     const char* name;
     std::string arguments; // after the program's path, shell-quoted
     std::string input;     // the command that feeds its standard input, if any
+    bool ends_by_itself;   // a plugin ends with status 0 at the end of its input
 };
 
 void PrintTo(const Program& p, std::ostream* out)
@@ -51,11 +52,11 @@ const Program PROGRAMS[] = {
     {"tester",
      shell_quote(VANTREL_TESTER) + " " + shell_quote("cat " + recording("flac-1.4.2-level8")) + " " +
          shell_quote(VANTREL_PLUGIN_FLAC),
-     ""},
-    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8")},
-    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
-    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l")},
-    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
+     "", false},
+    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8"), true},
+    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard"), true},
+    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l"), true},
+    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l"), true},
 };
 
 class Memcheck : public testing::TestWithParam<Program> {};
@@ -73,14 +74,23 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
         "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log.string()) + " " + GetParam().arguments;
     WatchedRun run;
     ASSERT_TRUE(start_watched(command, GetParam().input, &run));
-    // Long enough under valgrind for several attempts, polls and the end of input.
-    std::this_thread::sleep_for(milliseconds(3500));
+    // A plugin ends by itself at the end of its input; the tester runs until
+    // it is interrupted, after long enough under valgrind for several polls.
+    if (GetParam().ends_by_itself)
+        EXPECT_TRUE(wait_for_end(&run, milliseconds(60000)));
+    else
+        std::this_thread::sleep_for(milliseconds(3500));
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
 
-    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
-        << "the program ended before the interrupt: " << result.status << "\n" << report;
+    if (GetParam().ends_by_itself) {
+        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+            << "the plugin did not end with status 0: " << result.status << "\n" << report;
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
+            << "the program ended before the interrupt: " << result.status << "\n" << report;
+    }
     EXPECT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "valgrind did not see the end:\n" << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
 }

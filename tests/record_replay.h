@@ -23,7 +23,7 @@ struct RecordReplay {
 
 inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {})
 {
-    return {{}, {parser, arguments, {}}};
+    return {{}, {parser, arguments, true, {}}};
 }
 
 // The lines that one more chunk gives, the due progress report last.
@@ -34,6 +34,7 @@ inline std::string feed_chunk(RecordReplay* replay, std::string_view chunk)
     std::string_view record;
     while (take_record(&replay->cutter, &chunk, &record) == 0)
         lines += report_record(&replay->reporter, record, line);
+    follow_growing(&replay->reporter, growing_record(replay->cutter));
     lines += report_due_figure(&replay->reporter, line);
     return lines;
 }
@@ -62,7 +63,8 @@ inline std::string replay_lines(RecordParser parser, std::initializer_list<std::
 }
 
 // `record`, one record and its separator, cut in two at every offset: the
-// first part gives nothing, the second what the whole record gives at once.
+// two parts together give what the whole record gives, once, and no other
+// line: a figure is taken from a growing record only once it is whole.
 inline testing::AssertionResult reported_once_complete(RecordParser parser, std::string_view record,
                                                        PluginArguments arguments = {})
 {
@@ -73,7 +75,7 @@ inline testing::AssertionResult reported_once_complete(RecordParser parser, std:
         RecordReplay replay = replay_for(parser, arguments);
         const std::string early = feed_chunk(&replay, record.substr(0, cut));
         const std::string late = feed_chunk(&replay, record.substr(cut));
-        if (!early.empty() || late != whole)
+        if (early + late != whole)
             return testing::AssertionFailure() << "cut at " << cut << ": first part gave \"" << early
                                                << "\", second \"" << late << "\", whole \"" << whole << "\"";
     }
