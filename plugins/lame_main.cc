@@ -13,6 +13,7 @@ constexpr Plugin PLUGIN{
     .parse_record = lame::parse_record,
     .read_arguments = nullptr,
     .start_report = "",
+    .reads_growing_record = true,
 };
 
 } // namespace

@@ -10,6 +10,9 @@ namespace twolame {
 namespace {
 
 constexpr std::string_view FRAME_LINE = "Encoding frame: ";
+// "(8%)" closes a frame line: a line still growing ("3/11" of "3/1149")
+// holds no figure before it.
+constexpr std::string_view FRAME_LINE_END = "%)";
 constexpr std::string_view CLOSING_LINE = "Encoding Finished.";
 // twolame prints libsndfile's reason for a failed open on the next line,
 // indented by two blanks; nothing else it prints starts so.
@@ -36,7 +39,8 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 {
     if (record.starts_with(FRAME_LINE)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
-        if (read_count_fraction(record.substr(FRAME_LINE.size()), &reading.fraction) == 0)
+        if (record.find(FRAME_LINE_END) != std::string_view::npos &&
+            read_count_fraction(record.substr(FRAME_LINE.size()), &reading.fraction) == 0)
             return reading;
         return {};
     }

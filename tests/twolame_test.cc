@@ -13,6 +13,7 @@ const RecordCase TWOLAME_RECORDS[] = {
     {"more frames than the total", "Encoding frame: 1150/1149 (100%)", RECORD_NOTHING, 0.0, ""},
     {"a total of 0", "Encoding frame: 3/0 (0%)", RECORD_NOTHING, 0.0, ""},
     {"frame line cut after the slash", "Encoding frame: 3/", RECORD_NOTHING, 0.0, ""},
+    {"frame line cut inside its total", "Encoding frame: 3/11", RECORD_NOTHING, 0.0, ""},
     {"counts past any encoder's", "Encoding frame: 1/9999999999999999999 (0%)", RECORD_NOTHING, 0.0, ""},
     {"closing line", "Encoding Finished.", RECORD_CLOSING, 1.0, ""},
     {"summary", "Total bytes written: 702.42 KB.", RECORD_NOTHING, 0.0, ""},
