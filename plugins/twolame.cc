@@ -46,8 +46,9 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     }
     if (record.starts_with(CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
-    if (record.starts_with(REASON_INDENT) && !trim_blanks(record).empty())
-        return {RECORD_ERROR, 0.0, trim_blanks(record)};
+    const std::string_view reason = trim_blanks(record);
+    if (record.starts_with(REASON_INDENT) && !reason.empty())
+        return {RECORD_ERROR, 0.0, reason};
     return message_by_prefix(record, MESSAGES);
 }
 
