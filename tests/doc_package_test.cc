@@ -23,7 +23,9 @@ constexpr auto QUERY_TIME = milliseconds(10000);
 constexpr auto TESTER_RUN = milliseconds(1700);
 
 const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
-                                "Vantrel_plugin-toolame"};
+                                "Vantrel_plugin-toolame",
+                                "Vantrel_plugin-lame", "Vantrel_plugin-oggenc", "Vantrel_plugin-opusenc",
+                                "Vantrel_plugin-twolame", "Vantrel_plugin-wavpack"};
 
 bool exited_with_0(const ProcessRun& run)
 {
