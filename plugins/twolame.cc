@@ -49,7 +49,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     const std::string_view reason = trim_blanks(record);
     if (record.starts_with(REASON_INDENT) && !reason.empty())
         return {RECORD_ERROR, 0.0, reason};
-    return message_by_prefix(record, MESSAGES);
+    return message_by_prefix(reason, MESSAGES);
 }
 
 } // namespace twolame
