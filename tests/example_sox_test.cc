@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The example plugin for sox: its record parser on literal records of
-// `sox -S` output, and the binary under the tester, beside a stand-in and beside sox.
+// `sox -S` output, and the binary under the tester beside a stand-in and on
+// a pipe beside sox.
 #include "sox.h"
 
 #include "process_harness.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-using std::chrono::milliseconds;
 
 struct RecordCase {
     const char* what;
@@ -70,36 +70,36 @@ TEST(SoxOutput, GivesTheNewestFigureOfARead)
 
 TEST(SoxUnderTester, EachStatusLineReachesTheTesterAsAReportLine)
 {
-    const ProcessRun run = run_tester("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; sleep 1; "
-                                      "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'; sleep 5",
-                                      VANTREL_PLUGIN_SOX, milliseconds(2500));
+    const ProcessRun run = run_until_reports(
+        tester_launch("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; sleep 1; "
+                      "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'",
+                      VANTREL_PLUGIN_SOX),
+        2);
     EXPECT_EQ(decoded_progress(run.out), (std::vector<double>{0.42, 0.575})) << run.out;
     EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
 }
 
-// sox resamples two minutes of noise, which takes it about 4 s, and is
-// stopped before it ends. It reports a share of the input only for a file
-// whose length it knows, so the noise is made into a file first.
-TEST(SoxUnderTester, FollowsARealSoxRun)
+// sox reports a share of the input only for a file whose length it knows,
+// so the noise is made into a file first; resampling it keeps sox busy for
+// a second or so.
+TEST(SoxOnPipe, FollowsARealSoxRunToItsEnd)
 {
     if (!program_available("sox"))
         GTEST_SKIP() << "sox is not installed";
     std::string folder = (std::filesystem::temp_directory_path() / "vantrel-sox-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string input = shell_quote(folder + "/noise.wav");
-    const ProcessRun run = run_tester("sox -n -r 44100 -c 2 -b 16 " + input + " synth 120 pinknoise && sox -S " +
-                                          input + " -t flac -C 8 /dev/null rate -v 192k",
-                                      VANTREL_PLUGIN_SOX, milliseconds(3000));
+    const ProcessRun run = run_to_end(
+        {.argv = {VANTREL_PLUGIN_SOX},
+         .input_command = "sox -n -r 44100 -c 2 -b 16 " + input + " synth 30 pinknoise && sox -S " + input +
+                          " -t flac -C 8 /dev/null rate -v 192k 2>&1"});
     std::filesystem::remove_all(folder);
-    const std::vector<double> values = decoded_progress(run.out);
-    ASSERT_GE(values.size(), 3u) << run.out << run.err;
-    for (size_t i = 0; i < values.size(); ++i) {
-        EXPECT_TRUE(values[i] >= 0.0 && values[i] <= 1.0) << values[i];
-        if (i > 0) {
-            EXPECT_GT(values[i], values[i - 1]) << run.out;
-        }
-    }
-    EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    std::vector<double> values;
+    for (size_t at = run.out.find("[P "); at != std::string::npos; at = run.out.find("[P ", at + 1))
+        values.push_back(std::stod(run.out.substr(at + 3)));
+    EXPECT_TRUE(valid_rising_progress(values, 1.0)) << run.out;
+    EXPECT_EQ(run.out.find("[E "), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -1,23 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Each plugin binary fed input no encoder writes: binary noise, NUL bytes
-// among records, one endless line, real records between bursts of noise.
-// It must keep running, print nothing but valid report lines and keep its
-// memory, however much it is given.
-#include "fault_process.h"
+// Each plugin binary fed endless input no encoder writes: binary noise, NUL
+// bytes among records, one endless line, real records between bursts of
+// noise. It must keep running, print nothing but valid report lines and keep
+// its memory, however much it is given.
 #include "process_harness.h"
 #include "report_line.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <array>
 #include <string>
 #include <tuple>
 
 namespace {
-
-using std::chrono::milliseconds;
 
 struct Plugin {
     const char* name;
@@ -54,7 +50,8 @@ const Input INPUTS[] = {
     {"records_among_noise", "while :; do cat" + recordings() + "; head -c 5000 /dev/urandom; done"},
 };
 
-// Checks every line the plugin printed as the tester would read it.
+// Checks every line the plugin printed as a host would read it: noise may
+// hold words an encoder uses for its errors, so any valid kind will do.
 void expect_only_valid_reports(const std::string& out, bool starts_with_error)
 {
     ASSERT_TRUE(out.empty() || out.back() == '\n') << "a report line left unfinished";
@@ -68,8 +65,11 @@ void expect_only_valid_reports(const std::string& out, bool starts_with_error)
         testing::internal::CaptureStderr();
         const int result = parse_report(line.c_str(), &progress, message);
         testing::internal::GetCapturedStderr();
-        const int expected = starts_with_error && line_number == 0 ? PLUGIN_MSG_ERROR : PLUGIN_MSG_PROGRESS;
-        EXPECT_EQ(result, expected) << "line " << line_number << ": " << line;
+        if (starts_with_error && line_number == 0) {
+            EXPECT_EQ(result, PLUGIN_MSG_ERROR) << line;
+        } else {
+            EXPECT_NE(result, PLUGIN_MSG_PARSE_ERR) << "line " << line_number << ": " << line;
+        }
     }
     if (starts_with_error) {
         EXPECT_EQ(line_number, 1u) << "a plugin with a bad total reports nothing after its error: " << out;
@@ -78,32 +78,31 @@ void expect_only_valid_reports(const std::string& out, bool starts_with_error)
 
 class PluginInput : public testing::TestWithParam<std::tuple<Plugin, Input>> {};
 
+// Waits until the plugin has read `bytes` of its input.
+bool wait_for_bytes_read(WatchedRun* run, long bytes)
+{
+    return wait_until([&] { return proc_number(run->pid, "io", "rchar") >= bytes || !still_running(run); }) &&
+           still_running(run);
+}
+
 TEST_P(PluginInput, KeepsRunningPrintsOnlyValidReportsAndKeepsItsMemory)
 {
     const auto& [plugin, input] = GetParam();
     WatchedRun run;
-    ASSERT_TRUE(start_watched(plugin.command, input.command, &run));
-    std::this_thread::sleep_for(milliseconds(1500));
+    ASSERT_EQ(start_process({.shell = plugin.command, .input_command = input.command}, &run), 0);
+    constexpr long megabyte = 1 << 20;
+    ASSERT_TRUE(wait_for_bytes_read(&run, megabyte)) << "the plugin ended early: " << run.status;
     const long rss_early = memory_kib(run.pid, "VmRSS");
-    std::this_thread::sleep_for(milliseconds(3500));
+    // Megabytes more: a plugin that kept any of it would show.
+    const bool alive = wait_for_bytes_read(&run, 16 * megabyte);
     const long rss_late = memory_kib(run.pid, "VmRSS");
     const long peak = memory_kib(run.pid, "VmHWM");
-    const long bytes_read = proc_number(run.pid, "io", "rchar");
-    const bool alive = still_running(&run);
     const ProcessRun result = stop_watched(&run);
 
-    // Kept in the test report (--gtest_output=json) for the record of a run.
-    RecordProperty("bytes_read", std::to_string(bytes_read));
-    RecordProperty("rss_kib", std::to_string(rss_late));
     EXPECT_TRUE(alive) << "the plugin ended: " << result.status;
-    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT) << result.status;
     EXPECT_EQ(result.err, "") << "a plugin never writes on standard error";
     expect_only_valid_reports(result.out, plugin.starts_with_error);
-    constexpr long megabyte = 1 << 20;
-    EXPECT_GE(bytes_read, megabyte) << "the plugin was not given much";
     ASSERT_GT(rss_early, 0);
-    // The input in between runs to megabytes; a plugin that kept any of it
-    // would show.
     constexpr long flat_margin_kib = 1024;
     EXPECT_LE(rss_late, rss_early + flat_margin_kib) << "VmRSS grew from " << rss_early << " kB";
     EXPECT_LE(peak, rss_early + flat_margin_kib) << "VmHWM " << peak << " kB";

@@ -97,4 +97,17 @@ TEST(Follow, MessagesGoOutAtOnceAndLeaveTheFigureWaiting)
     EXPECT_EQ(fraction, 0.4);
 }
 
+TEST(Follow, AGrowingRecordGivesOnlyItsFigure)
+{
+    FollowState state;
+    double fraction = -1.0;
+    follow_growing_record(&state, CLOSING);
+    follow_growing_record(&state, {RECORD_ERROR, 0.0, "cut sho"});
+    EXPECT_FALSE(state.closed);
+    EXPECT_EQ(take_due_figure(&state, &fraction), -1);
+    follow_growing_record(&state, figure(0.3));
+    ASSERT_EQ(take_due_figure(&state, &fraction), 0);
+    EXPECT_EQ(fraction, 0.3);
+}
+
 } // namespace

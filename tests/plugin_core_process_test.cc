@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+// The core through the real plugin binaries: what each prints for its
+// input through a pipe, how it ends (at the end of a pipe, at EIO on a
+// terminal, on a failed read), --help and --version, a writer faster than
+// any encoder, and a report under the tester.
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::literals;
+
+// A file holding `bytes`, removed at the end of the test program.
+class InputFile {
+public:
+    explicit InputFile(std::string_view bytes)
+        : path_(std::filesystem::temp_directory_path() /
+                ("vantrel-core-input-" + std::to_string(getpid()) + "-" + std::to_string(next_++)))
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~InputFile() { std::filesystem::remove(path_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    std::string path() const { return path_.string(); }
+
+private:
+    static inline int next_ = 0;
+    std::filesystem::path path_;
+};
+
+struct PipeCase {
+    const char* what;
+    std::vector<std::string> argv;
+    std::string_view input;
+    std::string_view output;
+    int status;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const PipeCase PIPE_CASES[] = {
+    {"flac: a figure whose record the end of input completes", {VANTREL_PLUGIN_FLAC},
+     "track01.wav: 42% complete, ratio=0.482", "[P 0.420000]\n", 0},
+    {"flac: a whole run in one read gives its end", {VANTREL_PLUGIN_FLAC},
+     "x.wav: 8% complete\b\b\b\b16% complete\b\b\b\bwrote 1 bytes, ratio=0.481\r\n", "[P 1.000000]\n", 0},
+    {"flac: an error", {VANTREL_PLUGIN_FLAC}, "\r\nERROR: can't open input file missing.wav: No such file\r\n",
+     "[E \"ERROR: can't open input file missing.wav: No such file\"]\n", 0},
+    {"flac: nothing at all", {VANTREL_PLUGIN_FLAC}, "", "", 0},
+    {"musepack: the start report alone", {VANTREL_PLUGIN_MUSEPACK}, "", "[P 0.00]\n", 0},
+    {"musepack: the start report, then the error in colour", {VANTREL_PLUGIN_MUSEPACK},
+     "\r\x1b[33;41;1mERROR\x1b[0m: Unable to read or decode: 'x.wav'\r\n",
+     "[P 0.00]\n[E \"ERROR: Unable to read or decode: 'x.wav'\"]\n", 0},
+    {"toolame: the newest counter", {VANTREL_PLUGIN_TOOLAME, "x", "400"}, "[ 100]\r[ 110]\r[ 120]\r",
+     "[P 0.300000]\n", 0},
+    {"toolame: a bad total, then counters unreported", {VANTREL_PLUGIN_TOOLAME, "x", "none"}, "[ 100]\r",
+     "[E \"total frame count \\\"none\\\" is not a number above 0; TOTAL_FRAMES is the samples per channel "
+     "divided by 1152, rounded up\"]\n",
+     0},
+    {"sox: a status line", {VANTREL_PLUGIN_SOX}, "\rIn:42.0% 00:00:01.00 [00:00:01.00] Out:44.1k", "[P 0.420000]\n",
+     0},
+};
+
+class CoreOnPipe : public testing::TestWithParam<PipeCase> {};
+
+TEST_P(CoreOnPipe, PrintsExactlyTheseReportsAndEndsAtTheEndOfInput)
+{
+    const PipeCase& c = GetParam();
+    const InputFile input(c.input);
+    const ProcessRun run = run_to_end({.argv = c.argv, .input_file = input.path()});
+    EXPECT_EQ(run.out, c.output);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.status) << run.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreOnPipe, testing::ValuesIn(PIPE_CASES));
+
+const std::vector<std::string> PLUGINS = {VANTREL_PLUGIN_FLAC, VANTREL_PLUGIN_MUSEPACK, VANTREL_PLUGIN_TOOLAME,
+                                          VANTREL_PLUGIN_SOX};
+
+std::string program_name(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+TEST(CoreOptions, EveryPluginAnswersHelpAndVersion)
+{
+    for (const std::string& plugin : PLUGINS) {
+        const ProcessRun help = run_to_end({.argv = {plugin, "--help"}});
+        EXPECT_TRUE(help.out.starts_with("usage: " + program_name(plugin))) << help.out;
+        EXPECT_TRUE(WIFEXITED(help.status) && WEXITSTATUS(help.status) == 0) << help.status;
+        const ProcessRun version = run_to_end({.argv = {plugin, "--version"}});
+        EXPECT_EQ(version.out, program_name(plugin) + " " VANTREL_VERSION "\n");
+        EXPECT_TRUE(WIFEXITED(version.status) && WEXITSTATUS(version.status) == 0) << version.status;
+    }
+}
+
+TEST(CoreInput, AFailedReadIsReportedAndEndsWithStatusOne)
+{
+    // A directory opens for reading, but a read of it fails with EISDIR.
+    const ProcessRun run = run_to_end({.argv = {VANTREL_PLUGIN_FLAC}, .input_file = "/"});
+    EXPECT_EQ(run.out, "[E \"read: Is a directory\"]\n");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+}
+
+// Megabytes of counters, far faster than any encoder writes, then the end of
+// the run: the plugin takes them all and still reports the end.
+TEST(CoreInput, AWriterFasterThanAnyEncoderIsFollowedToItsEnd)
+{
+    const ProcessRun run =
+        run_to_end({.argv = {VANTREL_PLUGIN_TOOLAME, "x", "400"},
+                    .input_command = "yes '[ 100]' | head -c 8000000; printf 'Hit end of audio data\\r\\n'"});
+    EXPECT_EQ(run.out, "[P 0.250000]\n[P 1.000000]\n");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+}
+
+// The plugin reads the master of a pseudo-terminal whose slave the encoder
+// held: once the slave closes, a read gives EIO, which ends the input.
+TEST(CoreInput, EioOnATerminalEndsTheInput)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, master, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    char* argv[] = {const_cast<char*>(VANTREL_PLUGIN_FLAC), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, VANTREL_PLUGIN_FLAC, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(master);
+    close(out[1]);
+    constexpr std::string_view record = "x.wav: 42% complete, ratio=0.482\b";
+    ASSERT_EQ(write(slave, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    close(slave);
+    int status = -1;
+    EXPECT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    std::string printed(64, '\0');
+    const ssize_t got = read(out[0], printed.data(), printed.size());
+    close(out[0]);
+    printed.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    EXPECT_EQ(printed, "[P 0.420000]\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+struct TesterCase {
+    const char* what;
+    std::string program;
+    std::string plugin;
+    std::vector<double> progress;
+};
+
+void PrintTo(const TesterCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const TesterCase TESTER_CASES[] = {
+    {"flac", "printf 'track01.wav: 42%% complete, ratio=0.482'", shell_quote(VANTREL_PLUGIN_FLAC), {0.42}},
+    {"musepack", "sleep 1; printf '\\r 45.5  128.3 kbps 12.3x\\r'", shell_quote(VANTREL_PLUGIN_MUSEPACK),
+     {0.0, 0.455}},
+    {"toolame", "printf '[ 100]\\r'", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 400", {0.25}},
+    {"sox", "printf '\\rIn:57.5%% 00:00:02.00'", shell_quote(VANTREL_PLUGIN_SOX), {0.575}},
+};
+
+class CoreUnderTester : public testing::TestWithParam<TesterCase> {};
+
+TEST_P(CoreUnderTester, EachReportReachesTheTesterDecoded)
+{
+    const TesterCase& c = GetParam();
+    const ProcessRun run =
+        run_until_reports(tester_launch(c.program, c.plugin), static_cast<int>(c.progress.size()));
+    EXPECT_EQ(decoded_progress(run.out), c.progress) << run.out << run.err;
+    EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreUnderTester, testing::ValuesIn(TESTER_CASES));
+
+} // namespace
