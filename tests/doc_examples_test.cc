@@ -17,30 +17,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 
 constexpr std::string_view COMMAND_PROMPT = "$ ";
 constexpr std::string_view INTERRUPT = "^C";
-constexpr auto EXAMPLE_DEADLINE = milliseconds(10000);
-constexpr auto WATCH_STEP = milliseconds(20);
-constexpr auto GRACE_AFTER_INTERRUPT = milliseconds(3000);
 
 const char* const DOCUMENTS[] = {"README.md", "doc/report-lines.md"};
 
@@ -160,63 +150,27 @@ struct ExampleRun {
     bool ended_by_itself = false;
 };
 
-[[noreturn]] void exec_example(const Example& example, const fs::path& folder, const fs::path& output,
-                               const std::string& path)
-{
-    setpgid(0, 0);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0)
-        _exit(127);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    setenv("PATH", path.c_str(), 1);
-    execl("/bin/bash", "bash", "-c", example.command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-}
-
-// Waits for `pid` until `deadline`; true once it has been reaped.
-bool reap_before(pid_t pid, std::chrono::steady_clock::time_point deadline)
-{
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(WATCH_STEP);
-    }
-    return false;
-}
-
 // Runs the example's command in `folder` until it ends, or, for an
 // interrupted example, until its output holds all that is shown; then
 // interrupts whatever of it is left.
 ExampleRun run_example(const Example& example, const fs::path& folder)
 {
-    const fs::path output = folder / ".output";
-    const std::string path = path_with_the_kit();
-    const pid_t pid = fork();
-    if (pid == 0)
-        exec_example(example, folder, output, path);
-    setpgid(pid, pid);
-    ExampleRun run;
+    const Launch launch{.shell = example.command,
+                        .directory = folder.string(),
+                        .environment = {"PATH=" + path_with_the_kit()},
+                        .errors_to_output = true};
+    ExampleRun result;
+    WatchedRun run;
+    if (start_process(launch, &run) != 0)
+        return result;
     const std::string shown = as_shown(example.expected);
-    const auto deadline = std::chrono::steady_clock::now() + EXAMPLE_DEADLINE;
-    int status = 0;
-    while (!run.ended_by_itself && std::chrono::steady_clock::now() < deadline) {
-        run.ended_by_itself = waitpid(pid, &status, WNOHANG) == pid;
-        if (example.interrupted && as_shown(read_file(output)).starts_with(shown))
-            break;
-        std::this_thread::sleep_for(WATCH_STEP);
-    }
-    kill(-pid, SIGINT);
-    const bool reaped =
-        run.ended_by_itself || reap_before(pid, std::chrono::steady_clock::now() + GRACE_AFTER_INTERRUPT);
-    kill(-pid, SIGKILL); // whatever outlived the shell
-    if (!reaped)
-        waitpid(pid, &status, 0);
-    run.output = read_file(output);
-    return run;
+    if (example.interrupted)
+        wait_for_output(&run, [&shown](std::string_view out) { return as_shown(out).starts_with(shown); });
+    else
+        wait_for_end(&run);
+    result.ended_by_itself = !still_running(&run);
+    result.output = stop_watched(&run).out;
+    return result;
 }
 
 class DocumentedExample : public testing::TestWithParam<Example> {
@@ -239,7 +193,7 @@ TEST_P(DocumentedExample, PrintsWhatItShows)
     if (example.interrupted) {
         EXPECT_FALSE(run.ended_by_itself) << "shown as stopped with Ctrl-C, but it ended by itself";
     } else {
-        EXPECT_TRUE(run.ended_by_itself) << "still running after " << EXAMPLE_DEADLINE.count() << " ms";
+        EXPECT_TRUE(run.ended_by_itself) << "still running after " << PATIENCE.count() << " ms";
     }
 }
 

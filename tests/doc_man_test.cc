@@ -14,8 +14,6 @@
 
 namespace {
 
-using std::chrono::milliseconds;
-
 struct PageCase {
     const char* program;
     // A run of the program whose first line of output the page must quote,
@@ -43,8 +41,6 @@ const PageCase PAGE_CASES[] = {
 
 // Long enough that man breaks no quoted line.
 constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
-constexpr auto RENDER_TIME = milliseconds(10000);
-constexpr auto QUOTED_RUN_TIME = milliseconds(600);
 
 std::string page_path(const PageCase& c)
 {
@@ -62,8 +58,7 @@ TEST_P(ManPage, GroffFormatsItWithoutAWarning)
 {
     if (!program_available("groff"))
         GTEST_SKIP() << "groff is not installed";
-    const ProcessRun run =
-        run_process({"/usr/bin/env", "groff", "-man", "-Tutf8", "-ww", "-z", page_path(GetParam())}, RENDER_TIME);
+    const ProcessRun run = run_to_end(Launch{.argv = {"groff", "-man", "-Tutf8", "-ww", "-z", page_path(GetParam())}});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(run.err, "");
 }
@@ -73,8 +68,7 @@ TEST_P(ManPage, ManShowsItCleanly)
     if (!program_available("man"))
         GTEST_SKIP() << "man is not installed";
     const PageCase& c = GetParam();
-    const ProcessRun run =
-        run_process({"/bin/bash", "-c", std::string(RENDER) + shell_quote(page_path(c))}, RENDER_TIME);
+    const ProcessRun run = run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path(c))});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(run.err, "");
     // The name as a user types it, in plain ASCII.
@@ -85,7 +79,9 @@ TEST_P(ManPage, ManShowsItCleanly)
         EXPECT_EQ(run.out.find(leftover), std::string::npos) << "roff left in the page: " << leftover;
     if (c.quoted_run.empty())
         return;
-    const ProcessRun quoted = run_process(c.quoted_run, QUOTED_RUN_TIME);
+    // A plugin goes on running after its first line; the tester ends.
+    const ProcessRun quoted = run_until_output(
+        Launch{.argv = c.quoted_run}, [](std::string_view out) { return out.find('\n') != std::string_view::npos; });
     const std::string line = first_line(c.quoted_on_stderr ? quoted.err : quoted.out);
     ASSERT_FALSE(line.empty());
     EXPECT_NE(run.out.find(line), std::string::npos) << "the page does not quote " << line;

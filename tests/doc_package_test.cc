@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Debian package that `cpack -G DEB` makes of this build: its control
-// fields and contents, and the tester run from a scratch root that dpkg -x
-// unpacked it into, with the FLAC plugin from the package.
+// fields and contents, its copyright file and changelog, the hardening of
+// its programs, what lintian finds, and the tester run from a scratch root
+// that dpkg -x unpacked it into, with the FLAC plugin from the package.
 #include "process_harness.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
-
-constexpr auto PACKAGING_TIME = milliseconds(60000);
-constexpr auto QUERY_TIME = milliseconds(10000);
-constexpr auto TESTER_RUN = milliseconds(1700);
-
 const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
                                 "Vantrel_plugin-toolame",
                                 "Vantrel_plugin-lame", "Vantrel_plugin-oggenc", "Vantrel_plugin-opusenc",
@@ -30,6 +28,43 @@ const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", 
 bool exited_with_0(const ProcessRun& run)
 {
     return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+}
+
+// The sanitizers' runtimes are shared libraries the programs then load.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BUILT_WITH_SANITIZER = true;
+#else
+constexpr bool BUILT_WITH_SANITIZER = false;
+#endif
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The value of field `name` of a DEP-5 paragraph in `text`, its continuation
+// lines unindented and " ." read as a blank line.
+std::string field_of(std::string_view paragraph, std::string_view name)
+{
+    const std::string text = "\n" + std::string(paragraph);
+    const std::string start = "\n" + std::string(name) + ": ";
+    size_t at = text.find(start);
+    if (at == std::string::npos)
+        return "";
+    std::string value;
+    for (at += start.size(); at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        value.append(line == "." ? "" : line).append("\n");
+        at = end + 1;
+        if (at >= text.size() || text[at] != ' ')
+            break;
+        ++at;
+    }
+    return value;
 }
 
 class DebianPackage : public testing::Test {
@@ -44,10 +79,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch = pattern;
         // Packaged in the scratch folder, so the build folder stays as it is.
-        const ProcessRun made = run_process({"/usr/bin/env", "cpack", "-G", "DEB", "--config",
-                                             std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                             scratch.string()},
-                                            PACKAGING_TIME);
+        const ProcessRun made = run_to_end(Launch{.argv = {"cpack", "-G", "DEB", "--config",
+                                                           std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake",
+                                                           "-B", scratch.string()}});
         ASSERT_TRUE(exited_with_0(made)) << made.out << made.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
             if (entry.path().extension() == ".deb")
@@ -62,11 +96,19 @@ protected:
     }
     std::string dpkg_deb(const std::vector<std::string>& args)
     {
-        std::vector<std::string> argv = {"/usr/bin/env", "dpkg-deb"};
+        std::vector<std::string> argv = {"dpkg-deb"};
         argv.insert(argv.end(), args.begin(), args.end());
-        const ProcessRun run = run_process(argv, QUERY_TIME);
+        const ProcessRun run = run_to_end(Launch{.argv = argv});
         EXPECT_TRUE(exited_with_0(run)) << run.err;
         return run.out;
+    }
+    // The package unpacked as dpkg would install it.
+    fs::path unpacked()
+    {
+        const fs::path root = scratch / "root";
+        const ProcessRun run = run_to_end(Launch{.argv = {"dpkg", "-x", package.string(), root.string()}});
+        EXPECT_TRUE(exited_with_0(run)) << run.err;
+        return root;
     }
     fs::path scratch;
     fs::path package;
@@ -90,22 +132,124 @@ TEST_F(DebianPackage, HoldsTheFourProgramsAndTheirManPages)
     }
 }
 
+TEST_F(DebianPackage, ShipsItsCopyrightFileAndAChangelogOfThisVersion)
+{
+    const std::string contents = dpkg_deb({"--contents", package.string()});
+    for (const char* file : {"copyright", "changelog.gz"})
+        EXPECT_NE(contents.find(" ./usr/share/doc/vantrel/" + std::string(file) + "\n"), std::string::npos) << file;
+    const fs::path changelog = unpacked() / "usr/share/doc/vantrel/changelog.gz";
+    // gzip -9n: best compression (XFL 2), no file name (FLG 0), no time stamp.
+    const std::string compressed = read_file(changelog);
+    ASSERT_GE(compressed.size(), 10u);
+    EXPECT_EQ(compressed.substr(3, 6), std::string("\0\0\0\0\0\2", 6));
+    const ProcessRun text = run_to_end(Launch{.argv = {"gzip", "-dc", changelog.string()}});
+    const std::string version = dpkg_deb({"-f", package.string(), "Version"});
+    EXPECT_TRUE(text.out.starts_with("vantrel (" + version.substr(0, version.find('\n')) + ") ")) << text.out;
+}
+
+// LICENSE, the package's copyright file and the SPDX line of every source
+// file name the same licence and holder.
+TEST_F(DebianPackage, CopyrightFileAgreesWithTheLicence)
+{
+    const std::string licence = read_file(fs::path(VANTREL_SOURCE_DIR) / "LICENSE");
+    const std::string copyright = read_file(unpacked() / "usr/share/doc/vantrel/copyright");
+    constexpr std::string_view notice = "\nCopyright (c) ";
+    const size_t holder = licence.find(notice);
+    ASSERT_NE(holder, std::string::npos);
+    const size_t terms = licence.find("\n\n", holder + 1);
+    EXPECT_EQ(field_of(copyright, "Copyright"),
+              licence.substr(holder + notice.size(), terms + 1 - holder - notice.size()));
+    EXPECT_EQ(field_of(copyright, "License"), "Expat\n" + licence.substr(terms + 2)) << copyright;
+    EXPECT_TRUE(licence.starts_with("MIT License\n"));
+    EXPECT_EQ(field_of(copyright, "Format"), "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n");
+}
+
+// The usual hardening, checked in the programs as packaged: position
+// independent, bound at start-up with read-only relocations, stack canaries,
+// fortified calls, stripped, and libc the only library each loads.
+TEST_F(DebianPackage, ProgramsAreHardenedStrippedAndLoadLibcAlone)
+{
+    if (BUILT_WITH_SANITIZER || !VANTREL_OPTIMIZED)
+        GTEST_SKIP() << "only optimized builds without sanitizers are hardened this way";
+    if (!program_available("readelf"))
+        GTEST_SKIP() << "readelf is not installed";
+    const fs::path bin = unpacked() / "usr/bin";
+    for (const char* program : PROGRAMS) {
+        SCOPED_TRACE(program);
+        const std::string path = (bin / program).string();
+        const std::string dynamic = run_to_end(Launch{.argv = {"readelf", "-d", "-W", path}}).out;
+        EXPECT_EQ(count_of(dynamic, "(NEEDED)"), 1) << dynamic;
+        EXPECT_NE(dynamic.find("Shared library: [libc.so.6]"), std::string::npos) << dynamic;
+        EXPECT_NE(dynamic.find("Flags: NOW PIE"), std::string::npos) << dynamic;
+        const std::string segments = run_to_end(Launch{.argv = {"readelf", "-l", "-W", path}}).out;
+        EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos);
+        const std::string symbols = run_to_end(Launch{.argv = {"readelf", "--dyn-syms", "-W", path}}).out;
+        EXPECT_NE(symbols.find(" __stack_chk_fail@"), std::string::npos);
+        EXPECT_NE(symbols.find("_chk@GLIBC"), std::string::npos) << "no fortified call";
+        const std::string sections = run_to_end(Launch{.argv = {"readelf", "-S", "-W", path}}).out;
+        for (const char* section : {" .symtab ", " .debug_info ", " .comment ", " .note "})
+            EXPECT_EQ(sections.find(section), std::string::npos) << section;
+    }
+}
+
+TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning)
+{
+    if (!program_available("lintian"))
+        GTEST_SKIP() << "lintian is not installed";
+    const ProcessRun run = run_to_end(Launch{.argv = {"lintian", "--fail-on", "error,warning", package.string()}});
+    EXPECT_TRUE(exited_with_0(run)) << run.out << run.err;
+    EXPECT_EQ(count_of(run.out, "E: "), 0) << run.out;
+    EXPECT_EQ(count_of(run.out, "W: "), 0) << run.out;
+}
+
+// A source file: code, build rules, man pages, or a script.
+bool is_source(const fs::path& path)
+{
+    for (const char* extension : {".cc", ".h", ".cmake", ".py", ".1"}) {
+        if (path.extension() == extension)
+            return true;
+    }
+    const std::string name = path.filename().string();
+    return name == "CMakeLists.txt" || name == "Makefile" || read_file(path).starts_with("#!");
+}
+
+TEST(Licence, EverySourceFileStartsWithItsSpdxLine)
+{
+    const fs::path source(VANTREL_SOURCE_DIR);
+    // Recorded runs and fuzz seeds are data; build folders are made.
+    const fs::path skipped[] = {source / ".git", source / "tests/fixtures", source / "fuzz/seeds"};
+    int checked = 0;
+    for (auto entry = fs::recursive_directory_iterator(source); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        const fs::path& path = entry->path();
+        if (entry->is_directory() && (std::find(std::begin(skipped), std::end(skipped), path) != std::end(skipped) ||
+                                      path.filename().string().starts_with("build"))) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (!entry->is_regular_file() || !is_source(path))
+            continue;
+        const std::string text = read_file(path);
+        const std::string first_lines = text.substr(0, text.find('\n', text.find('\n') + 1));
+        EXPECT_NE(first_lines.find("SPDX-License-Identifier: MIT"), std::string::npos) << path;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(DebianPackage, TesterRunsFromTheUnpackedPackageWithItsFlacPlugin)
 {
-    const fs::path root = scratch / "root";
-    const ProcessRun unpacked =
-        run_process({"/usr/bin/env", "dpkg", "-x", package.string(), root.string()}, QUERY_TIME);
-    ASSERT_TRUE(exited_with_0(unpacked)) << unpacked.err;
+    const fs::path root = unpacked();
     const fs::path bin = root / "usr/bin";
-    const ProcessRun run =
-        run_process({(bin / "Vantrel_plugin_tester").string(), "printf 'album.wav: 42%% complete, ratio=0.481'",
-                     (bin / "Vantrel_plugin-flac").string()},
-                    TESTER_RUN);
+    const ProcessRun run = run_until_reports(
+        Launch{.argv = {(bin / "Vantrel_plugin_tester").string(), "printf 'album.wav: 42%% complete, ratio=0.481'",
+                        (bin / "Vantrel_plugin-flac").string()}},
+        1);
     EXPECT_EQ(decoded_progress(run.out), std::vector<double>{0.42}) << run.out << run.err;
     if (!program_available("man"))
         return;
-    const ProcessRun page = run_process(
-        {"/usr/bin/env", "man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}, QUERY_TIME);
+    const ProcessRun page =
+        run_to_end(Launch{.argv = {"man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}});
     EXPECT_NE(page.out.find("Vantrel_plugin-flac - "), std::string::npos) << page.out << page.err;
 }
 

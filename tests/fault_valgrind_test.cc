@@ -2,7 +2,6 @@
 // Each program under valgrind's memcheck over a short run: no invalid read or
 // write, no use of uninitialised memory, and no leak: what the tester keeps
 // for its whole life, its argument vectors, stays reachable to the end.
-#include "fault_process.h"
 #include "process_harness.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +15,6 @@
 
 namespace {
 
-using std::chrono::milliseconds;
-
 // valgrind cannot run a program built with AddressSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool BUILT_WITH_SANITIZER = true;
@@ -28,6 +25,14 @@ constexpr bool BUILT_WITH_SANITIZER = false;
 std::string recording(const char* name)
 {
     return shell_quote(fixture_path(std::string("recordings/") + name + ".log"));
+}
+
+// A recorded flac run played back at three times its pace, so that its
+// figures reach the plugin in many chunks.
+std::string replayed(const char* name)
+{
+    const std::string timing = shell_quote(fixture_path(std::string("recordings/") + name + ".timing"));
+    return "scriptreplay --divisor 3 --timing " + timing + " " + recording(name);
 }
 
 struct Program {
@@ -42,15 +47,16 @@ void PrintTo(const Program& p, std::ostream* out)
     *out << p.name;
 }
 
-// A recorded run, then noise, then the end of input.
+// A recorded run, then noise, then the end of input; then the file named by
+// FED_MARKER appears, once all of it is in the pipe.
 std::string recorded_then_noise(const char* name)
 {
-    return "cat " + recording(name) + "; head -c 100000 /dev/urandom";
+    return "cat " + recording(name) + "; head -c 100000 /dev/urandom; : > \"$FED_MARKER\"";
 }
 
 const Program PROGRAMS[] = {
     {"tester",
-     shell_quote(VANTREL_TESTER) + " " + shell_quote("cat " + recording("flac-1.4.2-level8")) + " " +
+     shell_quote(VANTREL_TESTER) + " " + shell_quote(replayed("flac-1.4.2-level8")) + " " +
          shell_quote(VANTREL_PLUGIN_FLAC),
      "", false},
     {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8"), true},
@@ -58,6 +64,18 @@ const Program PROGRAMS[] = {
     {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l"), true},
     {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l"), true},
 };
+
+// The tester has shown reports and then found the plugin silent for two
+// polls running, longer than the plugin's own interval: all it had to say is said.
+bool tester_heard_everything(const WatchedRun& run)
+{
+    constexpr std::string_view echo = "*** Output read from plugin : ";
+    constexpr std::string_view silent = "*** No report available from plugin";
+    const std::string errors = errors_so_far(run);
+    const size_t last_echo = errors.rfind(echo);
+    return decoded_report_count(output_so_far(run)) >= 3 && last_echo != std::string::npos &&
+           count_of(std::string_view(errors).substr(last_echo), silent) >= 2;
+}
 
 class Memcheck : public testing::TestWithParam<Program> {};
 
@@ -67,23 +85,29 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
         GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
     if (!program_available("valgrind"))
         GTEST_SKIP() << "valgrind is not installed";
-    const std::string stem = "vantrel-memcheck-" + std::to_string(getpid());
-    const auto log = std::filesystem::temp_directory_path() / (stem + ".log");
+    if (GetParam().input.empty() && !program_available("scriptreplay"))
+        GTEST_SKIP() << "scriptreplay is not installed";
+    const auto stem = std::filesystem::temp_directory_path() / ("vantrel-memcheck-" + std::to_string(getpid()));
+    const std::string log = stem.string() + ".log";
+    const std::string fed = stem.string() + ".fed";
     const std::string command =
         "exec valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible "
-        "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log.string()) + " " + GetParam().arguments;
+        "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log) + " " + GetParam().arguments;
     WatchedRun run;
-    ASSERT_TRUE(start_watched(command, GetParam().input, &run));
+    ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input, .environment = {"FED_MARKER=" + fed}},
+                            &run),
+              0);
     // A plugin ends by itself at the end of its input; the tester runs until
-    // it is interrupted, after long enough under valgrind for several polls.
-    if (GetParam().ends_by_itself)
-        EXPECT_TRUE(wait_for_end(&run, milliseconds(60000)));
-    else
-        std::this_thread::sleep_for(milliseconds(3500));
+    // it has heard all its plugin says, and is then interrupted.
+    const bool seen_through = GetParam().ends_by_itself
+                                  ? wait_for_end(&run)
+                                  : wait_until([&run] { return tester_heard_everything(run); });
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
+    std::filesystem::remove(fed);
 
+    EXPECT_TRUE(seen_through) << result.out << result.err;
     if (GetParam().ends_by_itself) {
         EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
             << "the plugin did not end with status 0: " << result.status << "\n" << report;

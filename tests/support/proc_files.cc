@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "proc_files.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +79,18 @@ std::vector<int> open_descriptors(pid_t pid)
         descriptors.push_back(static_cast<int>(fd));
     std::sort(descriptors.begin(), descriptors.end());
     return descriptors;
+}
+
+int bytes_waiting(pid_t pid, int fd)
+{
+    // Opening the /proc link of a pipe gives another end of that same pipe.
+    const int own = open(proc_path(pid, "fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int count = -1;
+    if (own >= 0 && ioctl(own, FIONREAD, &count) != 0)
+        count = -1;
+    if (own >= 0)
+        close(own);
+    return count;
 }
 
 bool pid_alive(pid_t pid)

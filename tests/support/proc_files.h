@@ -14,6 +14,10 @@ std::vector<pid_t> children_of(pid_t pid);
 // The descriptors `pid` holds open, in ascending order.
 std::vector<int> open_descriptors(pid_t pid);
 
+// How many bytes wait unread in the pipe that `pid` holds as descriptor
+// `fd`, through a descriptor of the test's own on it; -1 if none can be had.
+int bytes_waiting(pid_t pid, int fd);
+
 // True while `pid` exists and is not a zombie.
 bool pid_alive(pid_t pid);
 

@@ -78,6 +78,18 @@ void reap_group(pid_t group)
     }
 }
 
+// What a run has written into `file` so far, read without moving it on.
+std::string written_so_far(FILE* file)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    const int fd = file == nullptr ? -1 : fileno(file);
+    while ((got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    return text;
+}
+
 ProcessRun run_then_stop(const Launch& launch, const std::function<bool(WatchedRun*)>& until)
 {
     WatchedRun run;
@@ -143,13 +155,12 @@ bool wait_for_end(WatchedRun* run, std::chrono::milliseconds limit)
 
 std::string output_so_far(const WatchedRun& run)
 {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    const int fd = run.out == nullptr ? -1 : fileno(run.out);
-    while ((got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    return text;
+    return written_so_far(run.out);
+}
+
+std::string errors_so_far(const WatchedRun& run)
+{
+    return written_so_far(run.err);
 }
 
 bool wait_for_output(WatchedRun* run, const std::function<bool(std::string_view)>& wanted,

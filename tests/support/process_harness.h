@@ -65,6 +65,9 @@ bool wait_for_end(WatchedRun* run, std::chrono::milliseconds limit = PATIENCE);
 // What the run has written on standard output so far.
 std::string output_so_far(const WatchedRun& run);
 
+// What the run has written on standard error so far.
+std::string errors_so_far(const WatchedRun& run);
+
 // Waits until the output so far satisfies `wanted`; false if the run ended or
 // the limit passed without it.
 bool wait_for_output(WatchedRun* run, const std::function<bool(std::string_view)>& wanted,
