@@ -13,8 +13,9 @@ constexpr std::string_view FIGURE_END = "% done";
 // "created OUT in 1.27 secs (...)"; "creating OUT," starts every run.
 constexpr std::string_view CLOSING_START = "created ";
 constexpr std::string_view CLOSING_TIME = " secs";
-// wavpack ends its errors with '!' ("can't open file missing.wav!"), but
-// not all: these start as the ones that do not.
+// wavpack ends most errors with '!' ("can't open file missing.wav!"). The
+// table holds its warnings, some of which end so too, and the starts of the
+// errors that do not.
 constexpr char ERROR_END = '!';
 
 constexpr std::array<MessagePrefix, 5> MESSAGES = {{
