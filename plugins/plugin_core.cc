@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view HELP_OPTION = "--help";
 constexpr std::string_view VERSION_OPTION = "--version";
+constexpr useconds_t US_PER_MS = 1000;
 
 [[nodiscard]] int print_help(const Plugin& plugin)
 {
@@ -26,7 +27,7 @@ constexpr std::string_view VERSION_OPTION = "--version";
         "Ends with status 0 at the end of its input.\n",
         static_cast<int>(plugin.program.size()), plugin.program.data(), plugin.usage.empty() ? "" : " ",
         static_cast<int>(plugin.usage.size()), plugin.usage.data(), static_cast<int>(plugin.encoder.size()),
-        plugin.encoder.data(), static_cast<unsigned>(plugin.interval_us / 1000));
+        plugin.encoder.data(), static_cast<unsigned>(plugin.interval_us / US_PER_MS));
     return written > 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
