@@ -35,7 +35,7 @@ std::string_view without_leading_blanks(std::string_view text)
     size_t at = 0;
     while (at < text.size() && is_blank(text[at]))
         ++at;
-    return text.substr(at);
+    return text_after(text, at);
 }
 
 } // namespace
@@ -46,7 +46,8 @@ std::string_view trim_blanks(std::string_view text)
     size_t end = text.size();
     while (end > 0 && is_blank(text[end - 1]))
         --end;
-    return text.substr(0, end);
+    text.remove_suffix(text.size() - end);
+    return text;
 }
 
 RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes)
@@ -69,7 +70,7 @@ size_t read_unsigned_number(std::string_view text, double* value)
     size_t used = whole_digits;
     if (used + 1 < text.size() && text[used] == '.' && is_decimal_digit(text[used + 1])) {
         uint64_t decimals = 0;
-        const size_t decimal_digits = read_digits(text.substr(used + 1), &decimals);
+        const size_t decimal_digits = read_digits(text_after(text, used + 1), &decimals);
         if (decimal_digits > MOST_DIGITS)
             return 0;
         double scale = 1.0;
@@ -101,7 +102,7 @@ int read_count_fraction(std::string_view text, double* fraction)
     if (done_digits == 0 || done_digits > MOST_DIGITS || done_digits == text.size() || text[done_digits] != '/')
         return -1;
     uint64_t total = 0;
-    const size_t total_digits = read_digits(text.substr(done_digits + 1), &total);
+    const size_t total_digits = read_digits(text_after(text, done_digits + 1), &total);
     if (total_digits == 0 || total_digits > MOST_DIGITS || total == 0 || done > total)
         return -1;
     *fraction = static_cast<double>(done) / static_cast<double>(total);
@@ -117,7 +118,7 @@ int read_percent_before(std::string_view text, std::string_view marker, double* 
     while (start > 0 && end - start <= MOST_DIGITS && is_decimal_digit(text[start - 1]))
         --start;
     uint64_t percent = 0;
-    const size_t digits = read_digits(text.substr(start, end - start), &percent);
+    const size_t digits = read_digits(std::string_view(text.data() + start, end - start), &percent);
     if (digits == 0 || digits > MOST_DIGITS || static_cast<double>(percent) > PERCENT_COMPLETE)
         return -1;
     *fraction = static_cast<double>(percent) / PERCENT_COMPLETE;

@@ -16,6 +16,15 @@ struct MessagePrefix {
     RecordKind kind; // RECORD_WARNING or RECORD_ERROR
 };
 
+// `text` past its first `count` bytes, empty when it holds no more. Unlike
+// substr it cannot throw, so the plugins carry none of the C++ runtime's
+// exception code.
+[[nodiscard]] constexpr std::string_view text_after(std::string_view text, size_t count)
+{
+    text.remove_prefix(count < text.size() ? count : text.size());
+    return text;
+}
+
 // `text` without the blanks and tabs at either end.
 [[nodiscard]] std::string_view trim_blanks(std::string_view text);
 

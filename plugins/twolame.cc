@@ -40,7 +40,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     if (record.starts_with(FRAME_LINE)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
         if (record.find(FRAME_LINE_END) != std::string_view::npos &&
-            read_count_fraction(record.substr(FRAME_LINE.size()), &reading.fraction) == 0)
+            read_count_fraction(text_after(record, FRAME_LINE.size()), &reading.fraction) == 0)
             return reading;
         return {};
     }
