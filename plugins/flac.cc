@@ -3,6 +3,7 @@
 
 #include "decimal.h"
 #include "message_line.h"
+#include "text_view.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,11 @@ int figure_before(std::string_view record, size_t end, int32_t* percent)
     size_t start = end;
     while (start > 0 && end - start < MOST_FIGURE_DIGITS + 1 && is_decimal_digit(record[start - 1]))
         --start;
-    if (start == end || end - start > MOST_FIGURE_DIGITS)
+    // A sign makes it a number below 0, which flac never prints as a figure.
+    const bool signed_number = start > 0 && record[start - 1] == '-';
+    if (start == end || end - start > MOST_FIGURE_DIGITS || signed_number)
         return -1;
-    return read_decimal(record.substr(start, end - start), percent);
+    return read_decimal(view_of(record, start, end - start), percent);
 }
 
 // "wrote" and a count of bytes: flac's last line, whatever stands before it.
@@ -43,7 +46,7 @@ bool is_closing(std::string_view record)
     const size_t digits = at;
     while (at < record.size() && is_decimal_digit(record[at]))
         ++at;
-    return at > digits && record.substr(at).starts_with(CLOSING_END);
+    return at > digits && view_of(record, at).starts_with(CLOSING_END);
 }
 
 } // namespace

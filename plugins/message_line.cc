@@ -1,24 +1,45 @@
 // SPDX-License-Identifier: MIT
 #include "message_line.h"
+#include "text_view.h"
 
 #include <cstddef>
 
 namespace {
 
-constexpr std::string_view BLANKS = " \t";
 constexpr std::string_view NAME_END = ": ";
+
+constexpr bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// `record` without the blanks around it. A plain loop: the library's search
+// for any of a set of characters takes several times as long a byte, and
+// TooLAME pads its banner with hundreds of blanks.
+std::string_view trimmed(std::string_view record)
+{
+    size_t first = 0;
+    while (first < record.size() && is_blank(record[first]))
+        ++first;
+    size_t end = record.size();
+    while (end > first && is_blank(record[end - 1]))
+        --end;
+    return view_of(record, first, end - first);
+}
 
 } // namespace
 
 int message_line(std::string_view record, std::string_view word, std::string_view* message)
 {
-    const size_t first = record.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos)
+    // Most records hold no such word; a search for it is the quickest no.
+    if (record.find(word) == std::string_view::npos)
         return -1;
-    const std::string_view text = record.substr(first, record.find_last_not_of(BLANKS) - first + 1);
+    const std::string_view text = trimmed(record);
+    if (text.empty())
+        return -1;
     const size_t name_end = text.find(NAME_END);
     const bool after_name = name_end != std::string_view::npos &&
-                            text.substr(name_end + NAME_END.size()).starts_with(word);
+                            view_of(text, name_end + NAME_END.size()).starts_with(word);
     if (!text.starts_with(word) && !after_name)
         return -1;
     *message = text;

@@ -2,8 +2,8 @@
 #include "musepack.h"
 
 #include "message_line.h"
+#include "text_view.h"
 
-#include <charconv>
 #include <cstddef>
 
 namespace musepack {
@@ -29,6 +29,31 @@ size_t number_start(std::string_view text, size_t end)
     return before == std::string_view::npos ? 0 : before + 1;
 }
 
+// Reads `text`, digits with at most one point among them, as a number.
+// Returns 0 and sets `value`, or -1. Done by hand: the library's readers of
+// floating point bring in libm, a megabyte more for every start.
+int read_number(std::string_view text, double* value)
+{
+    double whole = 0.0;
+    double scale = 1.0;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return -1;
+        whole = whole * 10 + (c - '0');
+        if (point)
+            scale *= 10;
+    }
+    if (text.empty() || text == ".")
+        return -1;
+    *value = whole / scale;
+    return 0;
+}
+
 // The percentage of the status line whose " kbps" starts at `unit`: the
 // number two columns before it. Returns 0 and sets `percent`, or -1.
 int percentage_before(std::string_view record, size_t unit, double* percent)
@@ -41,10 +66,7 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
         return -1;
     const size_t end = gap + 1;
     const size_t start = number_start(record, end);
-    const char* first = record.data() + start;
-    const char* last = record.data() + end;
-    const auto [stop, error] = std::from_chars(first, last, *percent);
-    return start < end && error == std::errc() && stop == last ? 0 : -1;
+    return start < end ? read_number(view_of(record, start, end - start), percent) : -1;
 }
 
 } // namespace

@@ -25,10 +25,13 @@ constexpr size_t READ_BYTES = 16384;
 constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 
 // After each wake-up the loop rests this long, so that an encoder writing
-// a byte at a time (flac writes each backspace on its own) wakes it at most
-// a hundred times a second. Its output waits meanwhile: at 200 kB/s that is
-// 2 KB, well within what a pipe or a pseudo-terminal holds.
-constexpr useconds_t REST_US = 10000;
+// a byte at a time (flac writes each backspace on its own, TooLAME each
+// counter) wakes it at most twenty times a second: each wake-up costs about
+// as much CPU as the reading. The output waits meanwhile: at 200 kB/s that
+// is 10 KB, within what a pipe or a pseudo-terminal (about 20 KB) holds. A
+// report is printed only right after the input was emptied, so the rest
+// delays it a little but never makes its figure older.
+constexpr useconds_t REST_US = 50000;
 
 constexpr int64_t NS_PER_US = 1000;
 constexpr int64_t NS_PER_MS = 1000000;
@@ -87,7 +90,8 @@ int wait_for_input(int fd, int timeout_ms)
 {
     if (!loop->reporting)
         return 0;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    // Scratch written before it is read: not cleared, as this runs for every record.
+    std::array<char, REPORT_LINE_BYTES> line;
     return print_line(report_record(&loop->reporter, record, line));
 }
 
@@ -104,7 +108,7 @@ int wait_for_input(int fd, int timeout_ms)
 // Reads what is waiting on `fd`, a bounded amount, and takes its records.
 InputState take_waiting_input(int fd, LoopState* loop)
 {
-    std::array<char, READ_BYTES> buffer{};
+    std::array<char, READ_BYTES> buffer; // filled by read() before any use
     size_t taken = 0;
     do {
         const ssize_t got = read(fd, buffer.data(), buffer.size());

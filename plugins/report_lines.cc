@@ -19,7 +19,9 @@ RecordReading read_record(const Reporter& reporter, std::string_view record,
 
 std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, REPORT_LINE_BYTES> line)
 {
-    std::array<char, RECORD_BYTES_KEPT> plain{};
+    // Scratch written before it is read: not cleared, as this runs for
+    // every record, hundreds a second.
+    std::array<char, RECORD_BYTES_KEPT> plain;
     const RecordReading reading = read_record(*reporter, record, &plain);
     double fraction = 0.0;
     switch (follow_record(&reporter->follow, reading, &fraction)) {
@@ -37,7 +39,7 @@ void follow_growing(Reporter* reporter, std::string_view record)
 {
     if (!reporter->reads_growing_record || record.empty())
         return;
-    std::array<char, RECORD_BYTES_KEPT> plain{};
+    std::array<char, RECORD_BYTES_KEPT> plain;
     follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));
 }
 

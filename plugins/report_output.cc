@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "report_output.h"
+#include "text_view.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -27,7 +29,7 @@ std::string_view trimmed(std::string_view text)
     const size_t first = text.find_first_not_of(BLANKS);
     if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+    return view_of(text, first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
 } // namespace
@@ -62,7 +64,8 @@ std::string_view format_message(char kind, std::string_view text, std::span<char
             line[at++] = '\\';
         line[at++] = c;
     }
-    at += tail.copy(line.data() + at, tail.size());
+    std::copy_n(tail.data(), tail.size(), line.data() + at);
+    at += tail.size();
     return {line.data(), at};
 }
 

@@ -3,6 +3,7 @@
 
 #include "decimal.h"
 #include "message_line.h"
+#include "text_view.h"
 
 #include <array>
 #include <cstddef>
@@ -22,31 +23,35 @@ constexpr std::string_view CLOSING = "Hit end of audio data";
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view FAILURE_START = "Could not";
 
-// The counter that `record` holds from `start`, its opening bracket: blanks,
-// digits, the closing bracket. Returns 0 and sets `count`, or -1. Looks no
-// further than the counter, so a record of brackets costs one pass.
-int counter_at(std::string_view record, size_t start, int32_t* count)
+// The counter that ends at `end`, its closing bracket: the opening bracket,
+// blanks, digits. Returns 0 and sets `count`, or -1. Looks no further than
+// the counter, so a record of brackets costs one pass.
+int counter_ending_at(std::string_view record, size_t end, int32_t* count)
 {
-    size_t at = start + 1;
-    while (at < record.size() && record[at] == ' ')
-        ++at;
+    size_t at = end;
+    while (at > 0 && is_decimal_digit(record[at - 1]))
+        --at;
     const size_t digits = at;
-    while (at < record.size() && is_decimal_digit(record[at]))
-        ++at;
-    if (at == digits || at == record.size() || record[at] != COUNTER_END)
+    while (at > 0 && record[at - 1] == ' ')
+        --at;
+    if (digits == end || at == 0 || record[at - 1] != COUNTER_START)
         return -1;
-    return read_decimal(record.substr(digits, at - digits), count);
+    return read_decimal(view_of(record, digits, end - digits), count);
 }
 
-// The last complete counter in `record`.
+// The last complete counter in `record`. Searched forwards, as a forward
+// search for one character is the library's quick one.
 int last_counter(std::string_view record, int32_t* count)
 {
-    for (size_t at = record.rfind(COUNTER_START); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : record.rfind(COUNTER_START, at - 1)) {
-        if (counter_at(record, at, count) == 0)
-            return 0;
+    int found = -1;
+    for (size_t at = record.find(COUNTER_END); at != std::string_view::npos; at = record.find(COUNTER_END, at + 1)) {
+        int32_t value = 0;
+        if (counter_ending_at(record, at, &value) == 0) {
+            *count = value;
+            found = 0;
+        }
     }
-    return -1;
+    return found;
 }
 
 } // namespace

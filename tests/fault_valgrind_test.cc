@@ -39,7 +39,6 @@ struct Program {
     const char* name;
     std::string arguments; // after the program's path, shell-quoted
     std::string input;     // the command that feeds its standard input, if any
-    bool ends_by_itself;   // a plugin ends with status 0 at the end of its input
 };
 
 void PrintTo(const Program& p, std::ostream* out)
@@ -47,27 +46,26 @@ void PrintTo(const Program& p, std::ostream* out)
     *out << p.name;
 }
 
-// A recorded run, then noise, then the end of input; then the file named by
-// FED_MARKER appears, once all of it is in the pipe.
+// A recorded run, then noise, then the end of input.
 std::string recorded_then_noise(const char* name)
 {
-    return "cat " + recording(name) + "; head -c 100000 /dev/urandom; : > \"$FED_MARKER\"";
+    return "cat " + recording(name) + "; head -c 100000 /dev/urandom";
 }
 
 const Program PROGRAMS[] = {
     {"tester",
      shell_quote(VANTREL_TESTER) + " " + shell_quote(replayed("flac-1.4.2-level8")) + " " +
          shell_quote(VANTREL_PLUGIN_FLAC),
-     "", false},
-    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8"), true},
-    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard"), true},
-    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l"), true},
-    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l"), true},
-    {"lame", shell_quote(VANTREL_PLUGIN_LAME), recorded_then_noise("lame-3.100-vbr"), true},
-    {"oggenc", shell_quote(VANTREL_PLUGIN_OGGENC), recorded_then_noise("oggenc-1.4.2-resample-1hz"), true},
-    {"opusenc", shell_quote(VANTREL_PLUGIN_OPUSENC), recorded_then_noise("opusenc-0.2-standard"), true},
-    {"twolame", shell_quote(VANTREL_PLUGIN_TWOLAME), recorded_then_noise("twolame-0.4.0-error-8khz"), true},
-    {"wavpack", shell_quote(VANTREL_PLUGIN_WAVPACK), recorded_then_noise("wavpack-5.6.0-truncated"), true},
+     ""},
+    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8")},
+    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
+    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l")},
+    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
+    {"lame", shell_quote(VANTREL_PLUGIN_LAME), recorded_then_noise("lame-3.100-vbr")},
+    {"oggenc", shell_quote(VANTREL_PLUGIN_OGGENC), recorded_then_noise("oggenc-1.4.2-resample-1hz")},
+    {"opusenc", shell_quote(VANTREL_PLUGIN_OPUSENC), recorded_then_noise("opusenc-0.2-standard")},
+    {"twolame", shell_quote(VANTREL_PLUGIN_TWOLAME), recorded_then_noise("twolame-0.4.0-error-8khz")},
+    {"wavpack", shell_quote(VANTREL_PLUGIN_WAVPACK), recorded_then_noise("wavpack-5.6.0-truncated")},
 };
 
 // The tester has shown reports and then found the plugin silent for two
@@ -94,31 +92,27 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
         GTEST_SKIP() << "scriptreplay is not installed";
     const auto stem = std::filesystem::temp_directory_path() / ("vantrel-memcheck-" + std::to_string(getpid()));
     const std::string log = stem.string() + ".log";
-    const std::string fed = stem.string() + ".fed";
     const std::string command =
         "exec valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible "
         "--errors-for-leak-kinds=definite,indirect,possible --log-file=" + shell_quote(log) + " " + GetParam().arguments;
     WatchedRun run;
-    ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input, .environment = {"FED_MARKER=" + fed}},
-                            &run),
-              0);
-    // A plugin ends by itself at the end of its input; the tester runs until
-    // it has heard all its plugin says, and is then interrupted.
-    const bool seen_through = GetParam().ends_by_itself
-                                  ? wait_for_end(&run)
-                                  : wait_until([&run] { return tester_heard_everything(run); });
+    ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input}, &run), 0);
+    // The tester runs until it is interrupted; a plugin ends by itself at
+    // the end of its input.
+    const bool is_plugin = !GetParam().input.empty();
+    const bool seen_through =
+        is_plugin ? wait_for_end(&run) : wait_until([&run] { return tester_heard_everything(run); });
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
-    std::filesystem::remove(fed);
 
     EXPECT_TRUE(seen_through) << result.out << result.err;
-    if (GetParam().ends_by_itself) {
+    if (is_plugin) {
         EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
             << "the plugin did not end with status 0: " << result.status << "\n" << report;
     } else {
         EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
-            << "the program ended before the interrupt: " << result.status << "\n" << report;
+            << "the tester ended before the interrupt: " << result.status << "\n" << report;
     }
     EXPECT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "valgrind did not see the end:\n" << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;

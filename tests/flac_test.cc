@@ -37,7 +37,7 @@ const RecordCase RECORD_CASES[] = {
     {"four digits", "1000% complete", RECORD_NOTHING, 0.0, ""},
     {"no digit before the percent", "x.wav: % complete", RECORD_NOTHING, 0.0, ""},
     {"a percent without complete", "x.wav: 42%", RECORD_NOTHING, 0.0, ""},
-    {"a negative figure is its digits", "x.wav: -5% complete", RECORD_FIGURE, 0.05, ""},
+    {"a figure below 0", "x.wav: -5% complete", RECORD_NOTHING, 0.0, ""},
     {"the banner", "flac 1.4.2", RECORD_NOTHING, 0.0, ""},
     {"the closing line", "wrote 25457422 bytes, ratio=0.481", RECORD_CLOSING, 0.0, ""},
     {"the closing line after verifying", "Verify OK, wrote 25454966 bytes, ratio=0.481", RECORD_CLOSING, 0.0, ""},
