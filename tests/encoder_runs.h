@@ -190,14 +190,16 @@ inline void run_encoders_through_pipes(const char* encoder, const char* plugin, 
 constexpr std::string_view EMPTY_POLL = "*** No report available from plugin.";
 constexpr std::string_view DROPPED = "further bytes from plugin dropped";
 constexpr std::string_view ERROR_SHOWN = "Report type : error,";
+constexpr std::string_view CLOSING_SHOWN = "Progress : 1.000000";
 // The start of the reader's diagnostic for a line that is no valid report.
 constexpr std::string_view REJECTED = "*** parse err at";
 
 // Runs every case at once under its own tester, the encoder as the program
-// and the plugin beside it. Once the encoder has ended and the tester has
-// twice found nothing more, the plugin has printed all it will: the reports
-// shown must be valid and never fall, end at 1.0 after a closing line unless
-// the tester dropped some, and show an error for an error run alone.
+// and the plugin beside it, until the tester has shown the closing line's
+// 1.0, or the error of an error run, or (where it dropped lines, or neither
+// is due) the encoder has ended and the tester found nothing twice. The
+// reports shown must be valid and never fall, and show an error for an
+// error run alone.
 inline void run_encoders_under_tester(const char* encoder, const char* plugin, const std::vector<EncoderCase>& cases)
 {
     if (!program_available(encoder) || !program_available("sox"))
@@ -217,7 +219,11 @@ inline void run_encoders_under_tester(const char* encoder, const char* plugin, c
         ASSERT_TRUE(wait_for_file(folder / ("ended-" + std::to_string(i))));
         const int empty_before = count_of(output_so_far(runs[i]), EMPTY_POLL);
         EXPECT_TRUE(wait_for_output(&runs[i], [&](std::string_view out) {
-            return count_of(out, EMPTY_POLL) >= empty_before + 2;
+            const bool quiet = count_of(out, EMPTY_POLL) >= empty_before + 2;
+            if (cases[i].closes)
+                return out.find(CLOSING_SHOWN) != std::string_view::npos ||
+                       (quiet && out.find(DROPPED) != std::string_view::npos);
+            return quiet && (cases[i].error_start == nullptr || out.find(ERROR_SHOWN) != std::string_view::npos);
         }));
         const ProcessRun stopped = stop_watched(&runs[i]);
         const std::vector<double> progress = decoded_progress(stopped.out);
