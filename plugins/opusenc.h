@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// opusenc progress: opusenc 0.2 prints about once a second
-// "\r[/] 18% 00:00:56.08 56.1x realtime, 89.71 kbit/s" (a spinner in the
-// brackets), then in a separate write "\r" and blanks to clear it, and ends
-// with "Encoding complete". Where the length is unknown (raw standard input)
-// the percentage is left out: "[|] 00:00:00.00 ...".
+// opusenc progress: about once a second opusenc 0.2 clears its line ("\r",
+// blanks, "\r") and prints "[/] 18% 00:00:56.08 56.1x realtime, 89.71 kbit/s"
+// (a spinner in the brackets), in one write, and leaves it unended until the
+// next; it ends with "Encoding complete". Where the length is unknown (raw
+// standard input) the percentage is left out: "[|] 00:00:00.00 ...".
 #pragma once
 
 #include "plugin_core.h"
