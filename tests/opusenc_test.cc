@@ -46,8 +46,8 @@ TEST_P(OpusencRecord, IsReportedOnceComplete)
 INSTANTIATE_TEST_SUITE_P(Opusenc, OpusencRecord, testing::ValuesIn(OPUSENC_RECORDS));
 
 const ChunkCase OPUSENC_CHUNKS[] = {
-    {"the line and its clearing blanks in two writes",
-     {"\r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s", "\r                                                 \r"},
+    {"the clearing blanks and the line in one write, the line left unended",
+     {"\r                                                 \r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s"},
      "[P 0.130000]\n"},
     {"several lines in one read give the newest",
      {"\r[|]  0% 00:00:00.00    0x realtime,     0 kbit/s\r      \r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s\r   \r"},
