@@ -100,7 +100,8 @@ FORMATS = {
         "    %|avg.bitrate| speed|play time (proc/tot)| CPU time (proc/tot)| ETA\r\n"
         "  -.-    -.- kbps  -.--x     -:--.-    -:--.-     -:--.-    -:--.-     -:--.-",
         musepack_record,
-        "\r\n",
+        # mpcenc's last status line, at 100.0, closes the run.
+        "\r100.0  504.6 kbps 51.22x     0:00.0   20:00.0     0:00.0    0:23.4     0:23.4\r\n",
     ),
     "toolame": (
         "Parsing Wave File Header\r\n>>> Input Wave File is Stereo\r\n"
