@@ -106,24 +106,21 @@ int start_process(const Launch& launch, WatchedRun* run)
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     run->out = std::tmpfile();
     run->err = std::tmpfile();
+    if (run->out == nullptr || run->err == nullptr)
+        return -1;
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     int feed[2] = {-1, -1};
-    if (run->out == nullptr || run->err == nullptr || null_fd < 0 ||
-        (!launch.input_command.empty() && pipe2(feed, O_CLOEXEC) != 0))
-        return -1;
-    if (feed[1] >= 0)
+    if (!launch.input_command.empty() && pipe2(feed, O_CLOEXEC) == 0)
         fcntl(feed[1], F_SETPIPE_SZ, DEEP_PIPE_BYTES); // a shallower pipe still works
-    int input = feed[0] >= 0 ? feed[0] : null_fd;
-    if (!launch.input_file.empty())
-        input = open(launch.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int file_fd = launch.input_file.empty() ? -1 : open(launch.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int input = !launch.input_file.empty() ? file_fd : !launch.input_command.empty() ? feed[0] : null_fd;
     const Streams streams{input, fileno(run->out), launch.errors_to_output ? fileno(run->out) : fileno(run->err)};
     const std::vector<std::string> argv =
         launch.argv.empty() ? std::vector<std::string>{"/bin/bash", "-c", launch.shell} : launch.argv;
-    run->pid = input < 0 ? -1 : fork_child(argv, 0, streams, launch);
-    int result = run->pid > 0 ? 0 : -1;
-    if (result == 0 && feed[1] >= 0)
-        result = start_feeder(launch, run->pid, null_fd, feed[1]);
-    for (const int fd : {feed[0], feed[1], input == null_fd ? -1 : input, null_fd}) {
+    int result = -1;
+    if (input >= 0 && null_fd >= 0 && (run->pid = fork_child(argv, 0, streams, launch)) > 0)
+        result = feed[1] < 0 ? 0 : start_feeder(launch, run->pid, null_fd, feed[1]);
+    for (const int fd : {feed[0], feed[1], file_fd, null_fd}) {
         if (fd >= 0)
             close(fd);
     }
