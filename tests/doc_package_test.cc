@@ -213,25 +213,26 @@ bool is_source(const fs::path& path)
     return name == "CMakeLists.txt" || name == "Makefile" || read_file(path).starts_with("#!");
 }
 
+// Recorded runs and fuzz seeds are data; build folders are made.
+bool holds_no_source(const fs::path& folder, const fs::path& source)
+{
+    return folder == source / ".git" || folder == source / "tests/fixtures" || folder == source / "fuzz/seeds" ||
+           (folder.parent_path() == source && folder.filename().string().starts_with("build"));
+}
+
 TEST(Licence, EverySourceFileStartsWithItsSpdxLine)
 {
     const fs::path source(VANTREL_SOURCE_DIR);
-    // Recorded runs and fuzz seeds are data; build folders are made.
-    const fs::path skipped[] = {source / ".git", source / "tests/fixtures", source / "fuzz/seeds"};
     int checked = 0;
     for (auto entry = fs::recursive_directory_iterator(source); entry != fs::recursive_directory_iterator();
          ++entry) {
-        const fs::path& path = entry->path();
-        if (entry->is_directory() && (std::find(std::begin(skipped), std::end(skipped), path) != std::end(skipped) ||
-                                      path.filename().string().starts_with("build"))) {
+        if (entry->is_directory() && holds_no_source(entry->path(), source))
             entry.disable_recursion_pending();
+        if (!entry->is_regular_file() || !is_source(entry->path()))
             continue;
-        }
-        if (!entry->is_regular_file() || !is_source(path))
-            continue;
-        const std::string text = read_file(path);
+        const std::string text = read_file(entry->path());
         const std::string first_lines = text.substr(0, text.find('\n', text.find('\n') + 1));
-        EXPECT_NE(first_lines.find("SPDX-License-Identifier: MIT"), std::string::npos) << path;
+        EXPECT_NE(first_lines.find("SPDX-License-Identifier: MIT"), std::string::npos) << entry->path();
         ++checked;
     }
     EXPECT_GT(checked, 0);
