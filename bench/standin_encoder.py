@@ -7,8 +7,11 @@ output at a fixed pace, the way the real encoder writes them on its terminal.
 
 FORMAT is flac (flac 1.4.2: the input named once, then each figure
 overwritten with backspaces), musepack (mpcenc 1.30.1: a carriage return and
-a status line) or toolame (TooLAME 0.2l: "[%4u]\\r" every tenth frame, of
-10 * N frames in all). Record i (from 1) is written at S * (i - 1) / N
+a status line), toolame (TooLAME 0.2l: "[%4u]\\r" every tenth frame, of
+10 * N frames in all), or one of lame, oggenc, opusenc, twolame and wavpack
+(lame 3.100's frame line of N frames, oggenc 1.4.2's percentage, opusenc
+0.2's status line, twolame 0.4.0's frame line, wavpack 5.6.0's figure after
+its backspaces). Record i (from 1) is written at S * (i - 1) / N
 seconds after the start; records that fall due together go out in one write.
 A reader that lets the terminal fill makes the writes block and the run
 last longer than S seconds: that is what the measurement looks for.
@@ -58,6 +61,34 @@ def toolame_record(i, records):
     return f"[{frames:4d}]\r", f"{frames / total:f}"
 
 
+# The lame, oggenc, opusenc, twolame and wavpack formats. Percentages cycle
+# through 1..100 as flac's do; frame counts run up to N.
+def lame_record(i, records):
+    text = (f"\r{i:6d}/{records:<6d} ({100 * i // records:2d}%)|    0:00/    0:00|    0:00/    0:00|"
+            "   150.00x|    0:00 \r\n  128.0      100.0        98.5   1.0   0.5\x1b[K\x1b[A")
+    return text, f"{i / records:f}"
+
+
+def oggenc_record(i, records):
+    percent = float(f"{(i - 1) % 1000 / 10 + 0.1:.1f}")
+    return f"\r\t[{percent:5.1f}%] [ 0m00s remaining] | ", f"{percent / 100:f}"
+
+
+def opusenc_record(i, records):
+    percent = 1 + (i - 1) % FLAC_PERCENT_VALUES
+    text = f"\r[|] {percent:2d}% 00:00:56.08 56.1x realtime, 89.71 kbit/s\r{' ' * 49}"
+    return text, f"{percent / 100:f}"
+
+
+def twolame_record(i, records):
+    return f"\rEncoding frame: {i}/{records} ({100 * i // records}%)", f"{i / records:f}"
+
+
+def wavpack_record(i, records):
+    percent = 1 + (i - 1) % FLAC_PERCENT_VALUES
+    return ("\b" * 12 if i > 1 else "") + f"{percent:3d}% done...", f"{percent / 100:f}"
+
+
 FORMATS = {
     "flac": (
         "\r\nflac 1.4.2\r\nCopyright (C) 2000-2009  Josh Coalson, 2011-2022  Xiph.Org Foundation\r\n\r\n",
@@ -78,6 +109,14 @@ FORMATS = {
         toolame_record,
         "\r\nHit end of audio data\r\n",
     ),
+    "lame": ("LAME 3.100 64bits (http://lame.sf.net)\r\nEncoding bench.wav to bench.mp3\r\n", lame_record,
+             "\r\nWriting LAME Tag...done\r\n"),
+    "oggenc": ("Opening with wav module: WAV file reader\r\nEncoding \"bench.wav\" to \r\n", oggenc_record,
+               "\r\n\r\nDone encoding file \"bench.ogg\"\r\n"),
+    "opusenc": ("Encoding using libopus 1.3.1 (audio)\r\n", opusenc_record, "\rEncoding complete\r\n"),
+    "twolame": ("LibTwoLame 0.4.0 (http://www.twolame.org/)\r\n", twolame_record, "\r\nEncoding Finished.\r\n"),
+    "wavpack": ("\r\n WAVPACK  Hybrid Lossless Audio Compressor\r\n\r\ncreating bench.wv,", wavpack_record,
+                "\rcreated bench.wv in 1.27 secs (lossless, 43.53%)\r\n"),
 }
 
 

@@ -32,6 +32,11 @@ const PageCase PAGE_CASES[] = {
     {"Vantrel_plugin-flac", {}, false},
     {"Vantrel_plugin-musepack", {VANTREL_PLUGIN_MUSEPACK}, false},
     {"Vantrel_plugin-toolame", {VANTREL_PLUGIN_TOOLAME}, false},
+    {"Vantrel_plugin-lame", {}, false},
+    {"Vantrel_plugin-oggenc", {}, false},
+    {"Vantrel_plugin-opusenc", {}, false},
+    {"Vantrel_plugin-twolame", {}, false},
+    {"Vantrel_plugin-wavpack", {}, false},
     {"vantrel-run", {}, false},
 };
 

@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
-                                "Vantrel_plugin-toolame"};
+                                "Vantrel_plugin-toolame",
+                                "Vantrel_plugin-lame", "Vantrel_plugin-oggenc", "Vantrel_plugin-opusenc",
+                                "Vantrel_plugin-twolame", "Vantrel_plugin-wavpack"};
 
 bool exited_with_0(const ProcessRun& run)
 {

@@ -62,6 +62,11 @@ const Program PROGRAMS[] = {
     {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
     {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l")},
     {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
+    {"lame", shell_quote(VANTREL_PLUGIN_LAME), recorded_then_noise("lame-3.100-vbr")},
+    {"oggenc", shell_quote(VANTREL_PLUGIN_OGGENC), recorded_then_noise("oggenc-1.4.2-resample-1hz")},
+    {"opusenc", shell_quote(VANTREL_PLUGIN_OPUSENC), recorded_then_noise("opusenc-0.2-standard")},
+    {"twolame", shell_quote(VANTREL_PLUGIN_TWOLAME), recorded_then_noise("twolame-0.4.0-error-8khz")},
+    {"wavpack", shell_quote(VANTREL_PLUGIN_WAVPACK), recorded_then_noise("wavpack-5.6.0-truncated")},
 };
 
 // The tester has shown reports and then found the plugin silent for two

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs through the library as a host makes them: real encoders and their
 // plugins, and shell stand-ins where a fault must be made.
-#include "encoder_runs.h"
+#include "host_encoders.h"
 #include "process_harness.h"
 #include "tester_output.h"
 

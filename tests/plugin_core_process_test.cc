@@ -92,7 +92,9 @@ TEST_P(CoreOnPipe, PrintsExactlyTheseReportsAndEndsAtTheEndOfInput)
 INSTANTIATE_TEST_SUITE_P(Cases, CoreOnPipe, testing::ValuesIn(PIPE_CASES));
 
 const std::vector<std::string> PLUGINS = {VANTREL_PLUGIN_FLAC, VANTREL_PLUGIN_MUSEPACK, VANTREL_PLUGIN_TOOLAME,
-                                          VANTREL_PLUGIN_SOX};
+                                          VANTREL_PLUGIN_SOX,
+                                          VANTREL_PLUGIN_LAME, VANTREL_PLUGIN_OGGENC, VANTREL_PLUGIN_OPUSENC,
+                                          VANTREL_PLUGIN_TWOLAME, VANTREL_PLUGIN_WAVPACK};
 
 std::string program_name(const std::string& path)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // vantrel-run as a user runs it: real encoders on a pipe, JSON, errors,
 // signals, and the bar on a terminal.
-#include "encoder_runs.h"
+#include "host_encoders.h"
 #include "process_harness.h"
 #include "tester_output.h"
 

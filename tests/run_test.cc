@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // vantrel-run's pure parts: its command line, TooLAME's total, and what it
 // prints of a report.
-#include "encoder_runs.h"
+#include "host_encoders.h"
 #include "options.h"
 #include "plugin_command.h"
 #include "progress_bar.h"

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "lame.h"
+
+#include "record_fields.h"
+
+#include <array>
+
+namespace lame {
+
+namespace {
+
+// "(52%)|" closes the frame counts of a frame line, and nothing else lame prints.
+constexpr std::string_view FRAME_LINE_MARK = "%)|";
+constexpr std::string_view CLOSING_LINE = "Writing LAME Tag...done";
+
+// lame's messages carry no common prefix; these are the starts of those it
+// prints through its frontend. "Illegal resample frequency" is followed by
+// an ordinary run, so it is a warning.
+constexpr std::array<MessagePrefix, 11> MESSAGES = {{
+    {"WARNING: ", RECORD_WARNING},
+    {"Warning: ", RECORD_WARNING},
+    {"Illegal ", RECORD_WARNING},
+    {"ERROR: ", RECORD_ERROR},
+    {"Error", RECORD_ERROR},
+    {"Could not ", RECORD_ERROR},
+    {"Can't ", RECORD_ERROR},
+    {"Unsupported ", RECORD_ERROR},
+    {"Internal error", RECORD_ERROR},
+    {"fatal error", RECORD_ERROR},
+    {"System error", RECORD_ERROR},
+}};
+
+} // namespace
+
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
+{
+    if (record.starts_with(CLOSING_LINE))
+        return {RECORD_CLOSING, 1.0, {}};
+    if (record.find(FRAME_LINE_MARK) != std::string_view::npos) {
+        RecordReading reading{RECORD_FIGURE, 0.0, {}};
+        if (read_count_fraction(record, &reading.fraction) == 0)
+            return reading;
+        return {};
+    }
+    return message_by_prefix(record, MESSAGES);
+}
+
+} // namespace lame

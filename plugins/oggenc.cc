@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "oggenc.h"
+
+#include "record_fields.h"
+
+#include <array>
+
+namespace oggenc {
+
+namespace {
+
+// "Done encoding file \"NAME\"" after each file, "Done encoding." after several.
+constexpr std::string_view CLOSING_LINE = "Done encoding";
+
+// "BUG: Got zero samples from resampler: your file will be truncated" comes
+// before an ordinary closing line, but the file it wrote is cut: an error.
+constexpr std::array<MessagePrefix, 7> MESSAGES = {{
+    {"WARNING: ", RECORD_WARNING},
+    {"Warning: ", RECORD_WARNING},
+    {"ERROR: ", RECORD_ERROR},
+    {"Error", RECORD_ERROR},
+    {"BUG: ", RECORD_ERROR},
+    {"Failed ", RECORD_ERROR},
+    {"Couldn't ", RECORD_ERROR},
+}};
+
+// "[ 19.0%]" at the start of `text`: its percentage as a fraction.
+int read_bracketed_percent(std::string_view text, double* fraction)
+{
+    if (!text.starts_with('['))
+        return -1;
+    const size_t used = read_percent(text_after(text, 1), fraction);
+    if (used == 0 || !text_after(text, 1 + used).starts_with(']'))
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
+{
+    const std::string_view text = trim_blanks(record);
+    if (text.starts_with(CLOSING_LINE))
+        return {RECORD_CLOSING, 1.0, {}};
+    RecordReading reading{RECORD_FIGURE, 0.0, {}};
+    if (read_bracketed_percent(text, &reading.fraction) == 0)
+        return reading;
+    return message_by_prefix(text, MESSAGES);
+}
+
+} // namespace oggenc

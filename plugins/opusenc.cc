@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "opusenc.h"
+
+#include "record_fields.h"
+
+#include <array>
+
+namespace opusenc {
+
+namespace {
+
+constexpr std::string_view CLOSING_LINE = "Encoding complete";
+// "[|] " ahead of the percentage: a bracket, the spinner, a bracket.
+constexpr size_t SPINNER_SIZE = 3;
+
+constexpr std::array<MessagePrefix, 5> MESSAGES = {{
+    {"Warning: ", RECORD_WARNING},
+    {"WARNING: ", RECORD_WARNING},
+    {"Error: ", RECORD_ERROR},
+    {"ERROR: ", RECORD_ERROR},
+    {"Invalid ", RECORD_ERROR},
+}};
+
+// opusenc reports an input it cannot open with perror(name): the name, ": "
+// and the system's message. These are the messages open(2) gives for a path.
+constexpr std::array<std::string_view, 6> OPEN_FAILURES = {
+    ": No such file or directory", ": Permission denied", ": Is a directory",
+    ": Not a directory", ": Too many levels of symbolic links", ": File name too long",
+};
+
+bool is_open_failure(std::string_view text)
+{
+    for (const std::string_view failure : OPEN_FAILURES) {
+        if (text.size() > failure.size() && text.ends_with(failure))
+            return true;
+    }
+    return false;
+}
+
+// "[/] 18% ...": the percentage after the spinner as a fraction.
+int read_spinner_percent(std::string_view text, double* fraction)
+{
+    if (text.size() <= SPINNER_SIZE || text[0] != '[' || text[SPINNER_SIZE - 1] != ']')
+        return -1;
+    return read_percent(text_after(text, SPINNER_SIZE), fraction) == 0 ? -1 : 0;
+}
+
+} // namespace
+
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
+{
+    const std::string_view text = trim_blanks(record);
+    if (text.starts_with(CLOSING_LINE))
+        return {RECORD_CLOSING, 1.0, {}};
+    RecordReading reading{RECORD_FIGURE, 0.0, {}};
+    if (read_spinner_percent(text, &reading.fraction) == 0)
+        return reading;
+    if (is_open_failure(text))
+        return {RECORD_ERROR, 0.0, text};
+    return message_by_prefix(text, MESSAGES);
+}
+
+} // namespace opusenc

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// opusenc progress: about once a second opusenc 0.2 clears its line ("\r",
+// blanks, "\r") and prints "[/] 18% 00:00:56.08 56.1x realtime, 89.71 kbit/s"
+// (a spinner in the brackets), in one write, and leaves it unended until the
+// next; it ends with "Encoding complete". Where the length is unknown (raw
+// standard input) the percentage is left out: "[|] 00:00:00.00 ...".
+#pragma once
+
+#include "plugin_core.h"
+
+#include <string_view>
+
+namespace opusenc {
+
+// opusenc prints about once a second.
+constexpr useconds_t INTERVAL_US = 500000;
+
+// The percentage after the spinner; "Encoding complete" closes the run;
+// opusenc's "Error: ", "Warning: " and perror-style "NAME: No such file or
+// directory" lines.
+[[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
+
+} // namespace opusenc

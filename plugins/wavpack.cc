@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "wavpack.h"
+
+#include "record_fields.h"
+
+#include <array>
+
+namespace wavpack {
+
+namespace {
+
+constexpr std::string_view FIGURE_END = "% done";
+// "created OUT in 1.27 secs (...)"; "creating OUT," starts every run.
+constexpr std::string_view CLOSING_START = "created ";
+constexpr std::string_view CLOSING_TIME = " secs";
+// wavpack ends most errors with '!' ("can't open file missing.wav!"). The
+// table holds its warnings, some of which end so too, and the starts of the
+// errors that do not.
+constexpr char ERROR_END = '!';
+
+constexpr std::array<MessagePrefix, 5> MESSAGES = {{
+    {"warning: ", RECORD_WARNING},
+    {"WARNING: ", RECORD_WARNING},
+    {"couldn't ", RECORD_ERROR},
+    {"can't ", RECORD_ERROR},
+    {"not overwriting ", RECORD_ERROR},
+}};
+
+} // namespace
+
+RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
+{
+    const std::string_view text = trim_blanks(record);
+    RecordReading reading{RECORD_FIGURE, 0.0, {}};
+    if (read_percent_before(text, FIGURE_END, &reading.fraction) == 0)
+        return reading;
+    if (text.starts_with(CLOSING_START) && text.find(CLOSING_TIME) != std::string_view::npos)
+        return {RECORD_CLOSING, 1.0, {}};
+    reading = message_by_prefix(text, MESSAGES);
+    if (reading.kind == RECORD_NOTHING && text.ends_with(ERROR_END))
+        return {RECORD_ERROR, 0.0, text};
+    return reading;
+}
+
+} // namespace wavpack

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// wavpack progress: wavpack 5.6.0 prints "creating OUT,   4% done..." and,
+// at each whole percent, 12 backspaces and the next "  9% done..."; it ends
+// with "\rcreated OUT in 1.27 secs (lossless, 43.53%)" padded with blanks.
+// Its messages take the same "\r" and padding, and end with '!'.
+#pragma once
+
+#include "plugin_core.h"
+
+#include <string_view>
+
+namespace wavpack {
+
+// wavpack prints at each whole percent.
+constexpr useconds_t INTERVAL_US = 500000;
+
+// The percentage before "% done"; "created OUT in ... secs" closes the run;
+// wavpack's "...!" errors and "warning: " lines, their padding trimmed.
+[[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
+
+} // namespace wavpack

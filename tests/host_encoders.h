@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// Real encoder runs for the host tests: each encoder with a plugin, its
+// command line, and inputs made with sox at run time.
+#pragma once
+
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct EncoderCase {
+    const char* encoder;
+    const char* plugin;  // the program the plugin table names
+    int seconds;         // of input, for a run of a few seconds
+    const char* command; // {in} and {out} stand for the input and output
+};
+
+inline const EncoderCase ENCODER_CASES[] = {
+    {"flac", "Vantrel_plugin-flac", 600, "flac -8 -f -o {out}.flac {in}"},
+    {"mpcenc", "Vantrel_plugin-musepack", 180, "mpcenc --overwrite {in} {out}.mpc"},
+    {"lame", "Vantrel_plugin-lame", 300, "lame {in} {out}.mp3"},
+    {"oggenc", "Vantrel_plugin-oggenc", 180, "oggenc -o {out}.ogg {in}"},
+    {"opusenc", "Vantrel_plugin-opusenc", 200, "opusenc {in} {out}.opus"},
+    {"twolame", "Vantrel_plugin-twolame", 450, "twolame {in} {out}.mp2"},
+    {"wavpack", "Vantrel_plugin-wavpack", 600, "wavpack -y {in} -o {out}.wv"},
+};
+
+// Names the case in test listings.
+inline void PrintTo(const EncoderCase& c, std::ostream* out)
+{
+    *out << c.encoder;
+}
+
+// A folder of its own for one test, removed with it.
+class TempFolder {
+public:
+    TempFolder()
+        : path_(std::filesystem::temp_directory_path() / ("vantrel-host-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    [[nodiscard]] std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes `seconds` of stereo pink noise at 44.1 kHz; empty on failure.
+inline std::string make_wav(const TempFolder& folder, int seconds)
+{
+    const std::string path = folder.file("in-" + std::to_string(seconds) + ".wav");
+    if (std::filesystem::exists(path))
+        return path;
+    const std::string command = "sox -q -n -r 44100 -c 2 -b 16 " + shell_quote(path) + " synth " +
+                                std::to_string(seconds) + " pinknoise";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// The encoder's words with {in} and {out} filled in.
+inline std::vector<std::string> encoder_words(const EncoderCase& c, std::string_view in, std::string_view out)
+{
+    std::vector<std::string> words;
+    std::string_view rest(c.command);
+    while (!rest.empty()) {
+        const size_t end = rest.find(' ');
+        std::string word(rest.substr(0, end));
+        for (const auto& [mark, value] : {std::pair{std::string_view("{in}"), in}, {"{out}", out}}) {
+            if (const size_t at = word.find(mark); at != std::string::npos)
+                word.replace(at, mark.size(), value);
+        }
+        words.push_back(word);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return words;
+}
+
+// Skips the test when the encoder or its plugin is not there.
+#define SKIP_WITHOUT(c)                                                                                     \
+    do {                                                                                                    \
+        if (!program_available((c).encoder))                                                                \
+            GTEST_SKIP() << (c).encoder << " is not installed";                                             \
+        if (!std::filesystem::exists(std::string(VANTREL_PLUGIN_DIR) + "/" + (c).plugin))                   \
+            GTEST_SKIP() << (c).plugin << " is not built";                                                  \
+    } while (false)

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// oggenc's records as oggenc 1.4.2 prints them (tests/fixtures/recordings/oggenc-*).
+#include "encoder_readings.h"
+#include "oggenc.h"
+
+namespace {
+
+const RecordCase OGGENC_RECORDS[] = {
+    {"percentage", "\t[ 19.0%] [ 0m00s remaining] | ", RECORD_FIGURE, 0.19, ""},
+    {"first percentage", "\t[  3.2%] [ 0m00s remaining] | ", RECORD_FIGURE, 0.032, ""},
+    {"minutes remaining", "\t[ 56.2%] [12m07s remaining] \\ ", RECORD_FIGURE, 0.562, ""},
+    {"100 percent", "\t[100.0%] [ 0m00s remaining] - ", RECORD_FIGURE, 1.0, ""},
+    {"above 100 percent", "\t[100.1%] [ 0m00s remaining] - ", RECORD_NOTHING, 0.0, ""},
+    {"length unknown", "\tEncoding [ 0m00s so far] / ", RECORD_NOTHING, 0.0, ""},
+    {"bracket without a percentage", "\t[ 0m00s remaining] | ", RECORD_NOTHING, 0.0, ""},
+    {"percentage without its bracket", "\t[ 19.0% [ 0m00s remaining] | ", RECORD_NOTHING, 0.0, ""},
+    {"closing line", "Done encoding file \"o.ogg\"", RECORD_CLOSING, 1.0, ""},
+    {"closing line after several files", "Done encoding.", RECORD_CLOSING, 1.0, ""},
+    {"summary", "\tFile length:  0m 30.0s", RECORD_NOTHING, 0.0, ""},
+    {"banner", "Opening with wav module: WAV file reader", RECORD_NOTHING, 0.0, ""},
+    {"quality", "at quality 3.00", RECORD_NOTHING, 0.0, ""},
+    {"missing file", "ERROR: Cannot open input file \"missing.wav\": No such file or directory", RECORD_ERROR, 0.0,
+     "ERROR: Cannot open input file \"missing.wav\": No such file or directory"},
+    {"text file named .wav", "ERROR: Input file \"notawave.wav\" is not a supported format", RECORD_ERROR, 0.0,
+     "ERROR: Input file \"notawave.wav\" is not a supported format"},
+    {"resample rate warning", "WARNING: Resample rate specified as 1 Hz. Did you mean 1000 Hz?", RECORD_WARNING, 0.0,
+     "WARNING: Resample rate specified as 1 Hz. Did you mean 1000 Hz?"},
+    {"output cut by the resampler",
+     "BUG: Got zero samples from resampler: your file will be truncated. Please report this.", RECORD_ERROR, 0.0,
+     "BUG: Got zero samples from resampler: your file will be truncated. Please report this."},
+    {"header warning", "Warning: INVALID format chunk in wav header.", RECORD_WARNING, 0.0,
+     "Warning: INVALID format chunk in wav header."},
+    {"write failure", "Failed writing data to output stream", RECORD_ERROR, 0.0, "Failed writing data to output stream"},
+    {"empty record", "", RECORD_NOTHING, 0.0, ""},
+};
+
+class OggencRecord : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(OggencRecord, ReadsAsOggencPrintsIt)
+{
+    expect_reading(oggenc::parse_record, GetParam());
+}
+
+TEST_P(OggencRecord, IsReportedOnceComplete)
+{
+    expect_reported_once_complete(oggenc::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Oggenc, OggencRecord, testing::ValuesIn(OGGENC_RECORDS));
+
+const ChunkCase OGGENC_CHUNKS[] = {
+    {"several percentages in one read give the newest",
+     {"\r\t[  3.2%] [ 0m00s remaining] | \r\t[  6.3%] [ 0m00s remaining] / \r\t[  9.4%] [ 0m00s remaining] - \r"},
+     "[P 0.094000]\n"},
+    {"a percentage cut by a read", {"\r\t[ 12", ".5%] [ 0m00s remaining] \\ \r"}, "[P 0.125000]\n"},
+    {"the closing line after the last percentage",
+     {"\r\t[ 96.8%] [ 0m00s remaining] | \r\n\r\nDone encoding file \"o.ogg\"\r\n\r\n\tFile length:  0m 30.0s\r\n"},
+     "[P 1.000000]\n"},
+    {"length unknown, then the closing line", {"\r\tEncoding [ 0m00s so far] | \r\tEncoding [ 0m01s so far] / ", "\r\nDone encoding file \"o.ogg\"\r\n"},
+     "[P 1.000000]\n"},
+    {"an error with quotes", {"ERROR: Cannot open input file \"missing.wav\": No such file or directory\r\n"},
+     "[E \"ERROR: Cannot open input file \\\"missing.wav\\\": No such file or directory\"]\n"},
+};
+
+class OggencChunks : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(OggencChunks, GiveTheirReportLines)
+{
+    expect_lines(oggenc::parse_record, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Oggenc, OggencChunks, testing::ValuesIn(OGGENC_CHUNKS));
+
+} // namespace
