@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Tables of records for the lame, oggenc, opusenc, twolame and wavpack
-// parsers: one row a record as the encoder printed it, and what it must read
-// as; and chunks of encoder output played through the core's pure pieces.
+// Tables of records for the plugins' parsers: one row a record as the
+// encoder printed it, and what it must read as; and chunks of encoder output
+// played through the core's pure pieces.
 #pragma once
 
 #include "plugin_core.h"

@@ -2,22 +2,28 @@
 // The tester binary under faults: plugins that die, crash, stay silent or
 // flood it; standard streams it was started without; no pseudo-terminal or
 // process left for it; commands the shell cannot run.
-#include "fault_process.h"
 #include "process_harness.h"
 #include "tester_gates.h"
 #include "visible_text.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The FLAC plugin's record parser, fed what flac 1.2.1 to 1.5.0 print.
 #include "flac.h"
+#include "encoder_readings.h"
 #include "record_replay.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 namespace {
 
 using namespace std::literals;
-
-struct RecordCase {
-    const char* what;
-    std::string_view record;
-    RecordKind kind;
-    double fraction;
-    std::string_view message;
-};
-
-void PrintTo(const RecordCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
 
 const RecordCase RECORD_CASES[] = {
     {"flac 1.2.1, the name in every record", "side-b-04.wav: 42% complete, ratio=0.481", RECORD_FIGURE, 0.42, ""},
@@ -58,13 +46,7 @@ class FlacRecord : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(FlacRecord, SaysWhatTheRecordIs)
 {
-    const RecordCase& c = GetParam();
-    const RecordReading reading = flac::parse_record(c.record, {});
-    EXPECT_EQ(reading.kind, c.kind);
-    if (c.kind == RECORD_FIGURE) {
-        EXPECT_DOUBLE_EQ(reading.fraction, c.fraction);
-    }
-    EXPECT_EQ(reading.message, c.message);
+    expect_reading(flac::parse_record, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, FlacRecord, testing::ValuesIn(RECORD_CASES));

@@ -2,6 +2,7 @@
 // The Musepack plugin's record parser, fed what mpcenc 1.30.1, builds that
 // put '|' between the columns, and the SV7 encoder mppenc print.
 #include "musepack.h"
+#include "encoder_readings.h"
 #include "record_replay.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@
 namespace {
 
 using namespace std::literals;
-
-struct RecordCase {
-    const char* what;
-    std::string_view record;
-    RecordKind kind;
-    double fraction;
-    std::string_view message;
-};
-
-void PrintTo(const RecordCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
 
 const RecordCase RECORD_CASES[] = {
     {"an mpcenc status line", " 45.1   93.5 kbps 91.74x     9:00.8   20:00.0     0:05.8    0:13.0     0:07.1",
@@ -55,13 +43,7 @@ class MusepackRecord : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(MusepackRecord, SaysWhatTheRecordIs)
 {
-    const RecordCase& c = GetParam();
-    const RecordReading reading = musepack::parse_record(c.record, {});
-    EXPECT_EQ(reading.kind, c.kind);
-    if (c.kind == RECORD_FIGURE) {
-        EXPECT_DOUBLE_EQ(reading.fraction, c.fraction);
-    }
-    EXPECT_EQ(reading.message, c.message);
+    expect_reading(musepack::parse_record, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, MusepackRecord, testing::ValuesIn(RECORD_CASES));

@@ -238,27 +238,6 @@ bool start_watched(const std::string& command, const std::string& input_command,
     return start_process(Launch{.shell = command, .input_command = input_command}, run) == 0;
 }
 
-ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration)
-{
-    return run_to_end(Launch{.argv = argv}, duration);
-}
-
-ProcessRun run_tester(std::string_view program, std::string_view plugin, std::chrono::milliseconds duration)
-{
-    return run_to_end(tester_launch(program, plugin), duration);
-}
-
-ProcessRun run_tester_until(std::string_view program, std::string_view plugin, const std::string& finished_file,
-                            std::chrono::milliseconds limit)
-{
-    // Long enough for the plugin's next attempt and the tester's next poll.
-    constexpr auto polls_after_finish = std::chrono::seconds(2);
-    return run_then_stop(tester_launch(program, plugin), [&](WatchedRun* run) {
-        return wait_until([&] { return std::filesystem::exists(finished_file) || !still_running(run); }, limit) &&
-               !wait_for_end(run, polls_after_finish);
-    });
-}
-
 std::string read_all(FILE* file)
 {
     std::string text;

@@ -105,17 +105,6 @@ std::string tester_command(std::string_view program, std::string_view plugin);
 // Starts `command` through /bin/bash -c, fed by `input_command` (see Launch); false if nothing started.
 bool start_watched(const std::string& command, const std::string& input_command, WatchedRun* run);
 
-// Starts `argv`; interrupts it after `duration` if still running.
-ProcessRun run_process(const std::vector<std::string>& argv, std::chrono::milliseconds duration);
-
-// Runs the tester on the two command lines for `duration`, then interrupts it.
-ProcessRun run_tester(std::string_view program, std::string_view plugin, std::chrono::milliseconds duration);
-
-// Runs the tester until `finished_file` appears, lets it poll two more seconds and
-// interrupts it; interrupts it after `limit` at the latest.
-ProcessRun run_tester_until(std::string_view program, std::string_view plugin, const std::string& finished_file,
-                            std::chrono::milliseconds limit);
-
 // Everything written to `file` from its start; closes it.
 std::string read_all(FILE* file);
 
