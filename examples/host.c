@@ -63,5 +63,8 @@ int main(int argc, char **argv)
         fputs(lines, stderr);
     }
     vantrel_run_free(run);
-    return next < 0 ? 1 : outcome.exit_status;
+    if (next < 0)
+        return 1;
+    /* As a shell gives it: 128 + the signal that ended the encoder. */
+    return outcome.signal != 0 ? 128 + outcome.signal : outcome.exit_status;
 }

@@ -27,6 +27,16 @@ std::string_view trimmed(std::string_view record)
     return view_of(record, first, end - first);
 }
 
+// True when `text` starts with `word` as a word of its own: an input named
+// "ERROR-take2.wav" is no error.
+bool starts_with_word(std::string_view text, std::string_view word)
+{
+    if (!text.starts_with(word))
+        return false;
+    const std::string_view rest = view_of(text, word.size());
+    return rest.empty() || rest.front() == ':' || is_blank(rest.front());
+}
+
 } // namespace
 
 int message_line(std::string_view record, std::string_view word, std::string_view* message)
@@ -39,8 +49,8 @@ int message_line(std::string_view record, std::string_view word, std::string_vie
         return -1;
     const size_t name_end = text.find(NAME_END);
     const bool after_name = name_end != std::string_view::npos &&
-                            view_of(text, name_end + NAME_END.size()).starts_with(word);
-    if (!text.starts_with(word) && !after_name)
+                            starts_with_word(view_of(text, name_end + NAME_END.size()), word);
+    if (!starts_with_word(text, word) && !after_name)
         return -1;
     *message = text;
     return 0;

@@ -8,5 +8,6 @@
 
 // Returns 0 and sets `message` to the record without the blanks around it
 // when the record, so trimmed, starts with `word`, or holds ": " and `word`
-// right after its first colon; returns -1 otherwise.
+// right after its first colon; `word` must end there, at a colon, a blank or
+// the end. Returns -1 otherwise.
 [[nodiscard]] int message_line(std::string_view record, std::string_view word, std::string_view* message);

@@ -54,6 +54,8 @@ std::string_view format_message(char kind, std::string_view text, std::span<char
     line[at++] = kind;
     line[at++] = ' ';
     line[at++] = '"';
+    // Words made only of dropped characters and blanks are no words.
+    bool has_word = false;
     for (const char c : words) {
         if (is_dropped(c))
             continue;
@@ -63,7 +65,10 @@ std::string_view format_message(char kind, std::string_view text, std::span<char
         if (width == 2)
             line[at++] = '\\';
         line[at++] = c;
+        has_word = has_word || BLANKS.find(c) == std::string_view::npos;
     }
+    if (!has_word)
+        return {};
     std::copy_n(tail.data(), tail.size(), line.data() + at);
     at += tail.size();
     return {line.data(), at};

@@ -33,16 +33,6 @@ constexpr long END_CHECK_NS = 10'000'000;
     return 0;
 }
 
-[[nodiscard]] int signal_all(std::span<Child> children, int signal_number, ProcessError* error)
-{
-    int result = 0;
-    for (const Child& child : children) {
-        if (!child.reaped && signal_child(child, signal_number, error) != 0)
-            result = -1;
-    }
-    return result;
-}
-
 // Reaps every child that has ended; true when none is left running.
 [[nodiscard]] bool all_reaped(std::span<Child> children, ProcessError* error, int* result)
 {
@@ -88,6 +78,16 @@ int reap_if_exited(Child* child, ProcessError* error)
     return 0;
 }
 
+int signal_children(std::span<Child> children, int signal_number, ProcessError* error)
+{
+    int result = 0;
+    for (const Child& child : children) {
+        if (!child.reaped && signal_child(child, signal_number, error) != 0)
+            result = -1;
+    }
+    return result;
+}
+
 int reap_within(std::span<Child> children, int milliseconds, ProcessError* error)
 {
     int result = 0;
@@ -101,10 +101,10 @@ int reap_within(std::span<Child> children, int milliseconds, ProcessError* error
 
 int end_children(std::span<Child> children, ProcessError* error)
 {
-    int result = signal_all(children, SIGTERM, error);
+    int result = signal_children(children, SIGTERM, error);
     if (reap_within(children, END_GRACE_MS, error) != 0)
         result = -1;
-    if (signal_all(children, SIGKILL, error) != 0)
+    if (signal_children(children, SIGKILL, error) != 0)
         result = -1;
     for (Child& child : children) {
         if (!child.reaped && reap_waiting(&child, error) != 0)

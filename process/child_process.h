@@ -52,6 +52,10 @@ constexpr int EXEC_FAILED_STATUS = 127;
 // tells whether it has ended), or -1 with `error` filled.
 [[nodiscard]] int reap_if_exited(Child* child, ProcessError* error);
 
+// Sends `signal_number` to every child not yet reaped, to its whole group
+// when it leads one. Returns 0, or -1 with `error` filled.
+[[nodiscard]] int signal_children(std::span<Child> children, int signal_number, ProcessError* error);
+
 // Reaps the children as they end, for up to `milliseconds`. Returns 0
 // (each child's `reaped` tells), or -1 with `error` filled.
 [[nodiscard]] int reap_within(std::span<Child> children, int milliseconds, ProcessError* error);

@@ -29,6 +29,8 @@ constexpr const char* VERSION = "vantrel-run " VANTREL_VERSION "\n";
 constexpr int USAGE_STATUS = 2;
 constexpr int CANNOT_START_STATUS = 127;
 constexpr int SIGNAL_STATUS_BASE = 128;
+// What the run options take for "standard input on /dev/null".
+constexpr int NO_INPUT = -1;
 
 // The signals that end both children first. SIGPIPE among them: a reader
 // of the reports that goes away ends the run too.
@@ -133,7 +135,10 @@ int main(int argc, char** argv)
     run_options.encoder_argv = encoder.data();
     run_options.plugin_argv = plugin.argv.data();
     run_options.columns = options.columns;
-    run_options.encoder_stdin = STDIN_FILENO;
+    // The encoder leads a process group of its own, which a terminal stops
+    // when it reads (an encoder asking whether to overwrite): from a
+    // terminal it gets no input; from a pipe or a file, ours.
+    run_options.encoder_stdin = isatty(STDIN_FILENO) ? NO_INPUT : STDIN_FILENO;
     vantrel_run* run = nullptr;
     if (vantrel_run_start(&run_options, &run) != 0) {
         std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr int DEFAULT_COLUMNS = 80;
-constexpr size_t OUTPUT_BYTES = 4096;
+// Room for a whole line: a message of up to 1023 bytes grows sixfold at
+// most in JSON, where each control character becomes \u00XX.
+constexpr size_t OUTPUT_BYTES = 8192;
 
 [[nodiscard]] double seconds_since(const timespec& start)
 {

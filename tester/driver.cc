@@ -90,6 +90,7 @@ int poll_report(ReportStream* stream, double* progress, std::span<char> message,
     PollTake take;
     read_waiting(stream, &take, facts);
     facts->dropped = take.dropped;
+    facts->dropped_reports = take.dropped_reports;
     const bool show_unfinished = finish_poll(&stream->reader, take);
     if (take.have_line) {
         echo_line(take);
@@ -174,13 +175,13 @@ void end_both(Pipeline* pipeline)
 [[noreturn]] void stop_by_signal(Pipeline* pipeline, int signal_number)
 {
     std::fflush(stdout);
-    // Ctrl-C reaches the children too, and they may have their own way of
-    // ending on it: a while for that before SIGTERM.
+    // Ctrl-C goes on to the children's groups, and they may have their own
+    // way of ending on it: a while for that before SIGTERM.
     if (signal_number == SIGINT) {
         on_both(pipeline, [](std::span<Child> both) {
             ProcessError error;
-            if (reap_within(both, END_GRACE_MS, &error) != 0)
-                print_error("Cannot reap the children", error.text.data());
+            if (signal_children(both, SIGINT, &error) != 0 || reap_within(both, END_GRACE_MS, &error) != 0)
+                print_error("Cannot interrupt the children", error.text.data());
         });
     }
     end_both(pipeline);
@@ -212,6 +213,7 @@ void poll_once(TesterRun* run)
     const double previous = run->tally.last_progress;
     if (facts.line_read && count_report(&run->tally, result, run->progress))
         std::fprintf(stderr, "*** Progress went backwards : %f after %f\n", run->progress, previous);
+    count_dropped(&run->tally, facts.dropped_reports);
     run->tally.dropped += facts.dropped;
     run->tally.polls_while_program_ran += program_running ? 1 : 0;
     run->tally.outputs_while_program_ran += program_running && facts.found_output ? 1 : 0;

@@ -22,6 +22,7 @@ struct PollFacts {
     bool line_read = false;    // a line was read and decoded
     bool found_output = false; // some plugin output came in
     long dropped = 0;          // bytes dropped
+    DroppedReports dropped_reports{}; // what the dropped lines said
     int read_errno = 0;        // why the output could not be read, or 0
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "line_reader.h"
 
+#include <vantrel.h>
+
 #include <algorithm>
 
 namespace {
@@ -21,6 +23,7 @@ void deliver(LineReader* reader, PollTake* take, bool ended_by_newline, bool cut
         take->dropped += static_cast<long>(reader->length - kept);
     } else {
         take->dropped += static_cast<long>(reader->length + (ended_by_newline ? 1 : 0));
+        judge_dropped_line({reader->bytes.data(), kept}, &take->dropped_reports);
     }
     reader->length = 0;
     reader->waited = false;
@@ -48,6 +51,29 @@ void take_byte(LineReader* reader, char byte, PollTake* take)
 }
 
 } // namespace
+
+void judge_dropped_line(std::string_view line, DroppedReports* reports)
+{
+    vantrel_report report{};
+    switch (vantrel_read_report(line.data(), line.size(), &report, nullptr, 0)) {
+    case VANTREL_PROGRESS:
+        if (reports->progress == 0)
+            reports->first_progress = report.progress;
+        else if (report.progress < reports->last_progress)
+            ++reports->backwards;
+        ++reports->progress;
+        reports->last_progress = report.progress;
+        break;
+    case VANTREL_WARNING:
+        ++reports->warnings;
+        break;
+    case VANTREL_ERROR:
+        ++reports->errors;
+        break;
+    default:
+        ++reports->rejected;
+    }
+}
 
 void take_bytes(LineReader* reader, std::string_view bytes, PollTake* take)
 {

@@ -19,6 +19,18 @@ struct LineReader {
     bool waited = false;   // the unfinished line was there at the end of the last poll too
 };
 
+// The complete lines a poll dropped behind the one it shows, read in order,
+// so that --until-exit judges every report and not only those shown.
+struct DroppedReports {
+    int progress = 0;
+    int warnings = 0;
+    int errors = 0;
+    int rejected = 0;
+    int backwards = 0;           // progress below the dropped report before it
+    double first_progress = -1.0; // -1 when no progress was dropped
+    double last_progress = -1.0;
+};
+
 // What one poll takes from the output.
 struct PollTake {
     std::array<char, LINE_LIMIT + 3> line{}; // the line, its ending (LF or CR LF) when it has one, NUL
@@ -26,7 +38,11 @@ struct PollTake {
     bool have_line = false; // a line to show and decode
     bool cut = false;       // it was longer than LINE_LIMIT
     long dropped = 0;       // bytes this poll dropped: later lines, and the rest of a cut one
+    DroppedReports dropped_reports{}; // what the later lines said
 };
+
+// Reads one dropped line into `reports`.
+void judge_dropped_line(std::string_view line, DroppedReports* reports);
 
 // Takes `bytes` that arrived for this poll. The first line that ends (or is
 // cut) in this poll is the poll's line; the lines after it are dropped and

@@ -103,9 +103,10 @@ void report_exec_failure(const char* what, const ChildFailure& failure)
 [[nodiscard]] int start_shell(char** argv, int input, int output, int error_output, const char* what,
                               Child* child)
 {
-    // The children stay in the tester's process group, so that Ctrl-C
-    // reaches them; a tester killed outright takes them with it.
-    const ChildSetup setup{argv, input, output, error_output, false, SIGTERM};
+    // Each child leads a process group of its own, so that ending it also
+    // ends what its shell started (the stages of a pipeline); the tester
+    // passes Ctrl-C on to both. A tester killed outright takes them with it.
+    const ChildSetup setup{argv, input, output, error_output, true, SIGTERM};
     ChildFailure failure;
     ProcessError error;
     if (start_child(setup, child, &failure, &error) != 0) {

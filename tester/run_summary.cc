@@ -65,6 +65,19 @@ bool count_report(RunTally* tally, int result, double progress)
     }
 }
 
+void count_dropped(RunTally* tally, const DroppedReports& dropped)
+{
+    if (dropped.progress > 0) {
+        const bool step_back = tally->progress_reports > 0 && dropped.first_progress < tally->last_progress;
+        tally->backwards += dropped.backwards + (step_back ? 1 : 0);
+        tally->progress_reports += dropped.progress;
+        tally->last_progress = dropped.last_progress;
+    }
+    tally->warnings += dropped.warnings;
+    tally->errors += dropped.errors;
+    tally->rejected += dropped.rejected;
+}
+
 bool run_was_clean(const RunTally& tally, const RunEnd& end)
 {
     return exited_zero(end.program) && exited_zero(end.plugin) && !end.ended_by_tester &&

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "line_reader.h"
 
 #include <cstdio>
 
@@ -31,11 +32,14 @@ struct RunEnd {
 // progress below the last one, which the trace flags.
 [[nodiscard]] bool count_report(RunTally* tally, int result, double progress);
 
+// Counts the reports a poll dropped after the one it showed.
+void count_dropped(RunTally* tally, const DroppedReports& dropped);
+
 // True when the program exited 0, the plugin ended by itself with status 0,
 // it reported progress and not only after the program had ended, and no
 // line was rejected, no progress went backwards and no error was reported.
-// Bytes dropped are no fault: a plugin that reports more often than the
-// tester polls always has some.
+// Bytes dropped are no fault (a plugin that reports more often than the
+// tester polls always has some), but the reports they held count.
 [[nodiscard]] bool run_was_clean(const RunTally& tally, const RunEnd& end);
 
 // Prints the summary on `stream`.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -68,13 +69,24 @@ TEST(SoxOutput, GivesTheNewestFigureOfARead)
     EXPECT_TRUE(reported_once_complete(sox::parse_record, "\rIn:34.6% 00:00:41.52 [00:01:18.48] Out:909k\r"));
 }
 
+// The tester shows one line a poll: the second status line waits at $GATE
+// until the tester has shown the first.
 TEST(SoxUnderTester, EachStatusLineReachesTheTesterAsAReportLine)
 {
-    const ProcessRun run = run_until_reports(
-        tester_launch("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; sleep 1; "
-                      "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'",
-                      VANTREL_PLUGIN_SOX),
-        2);
+    const std::string gate =
+        (std::filesystem::temp_directory_path() / ("vantrel-sox-gate-" + std::to_string(getpid()))).string();
+    Launch launch = tester_launch("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; "
+                                  "until [ -e \"$GATE\" ]; do sleep 0.05; done; "
+                                  "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'",
+                                  VANTREL_PLUGIN_SOX);
+    launch.environment = {"GATE=" + gate};
+    WatchedRun watched;
+    ASSERT_EQ(start_process(launch, &watched), 0);
+    EXPECT_TRUE(wait_for_reports(&watched, 1));
+    std::fclose(std::fopen(gate.c_str(), "w"));
+    EXPECT_TRUE(wait_for_reports(&watched, 2));
+    const ProcessRun run = stop_watched(&watched);
+    std::filesystem::remove(gate);
     EXPECT_EQ(decoded_progress(run.out), (std::vector<double>{0.42, 0.575})) << run.out;
     EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
 }

@@ -53,6 +53,9 @@ TEST(ReportOutput, AMessageWithoutWordsGivesNoLine)
     std::array<char, REPORT_LINE_BYTES> line{};
     EXPECT_TRUE(format_message(REPORT_WARNING, "", line).empty());
     EXPECT_TRUE(format_message(REPORT_WARNING, " \t ", line).empty());
+    // What is left once the control characters are dropped is blanks alone.
+    EXPECT_TRUE(format_message(REPORT_ERROR, "\x06", line).empty());
+    EXPECT_TRUE(format_message(REPORT_ERROR, "\x06\t\t\r\t\x07", line).empty());
 }
 
 TEST(ReportOutput, AnOverlongMessageIsCutToOneReadableLine)

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,19 +183,34 @@ void PrintTo(const TesterCase& c, std::ostream* out)
 
 const TesterCase TESTER_CASES[] = {
     {"flac", "printf 'track01.wav: 42%% complete, ratio=0.482'", shell_quote(VANTREL_PLUGIN_FLAC), {0.42}},
-    {"musepack", "sleep 1; printf '\\r 45.5  128.3 kbps 12.3x\\r'", shell_quote(VANTREL_PLUGIN_MUSEPACK),
-     {0.0, 0.455}},
+    {"musepack", "until [ -e \"$GATE\" ]; do sleep 0.05; done; printf '\\r 45.5  128.3 kbps 12.3x\\r'",
+     shell_quote(VANTREL_PLUGIN_MUSEPACK), {0.0, 0.455}},
     {"toolame", "printf '[ 100]\\r'", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 400", {0.25}},
     {"sox", "printf '\\rIn:57.5%% 00:00:02.00'", shell_quote(VANTREL_PLUGIN_SOX), {0.575}},
 };
 
 class CoreUnderTester : public testing::TestWithParam<TesterCase> {};
 
+// The tester shows one line a poll: a program whose figure must come in a
+// poll of its own waits at $GATE until the tester has shown the report before.
 TEST_P(CoreUnderTester, EachReportReachesTheTesterDecoded)
 {
     const TesterCase& c = GetParam();
-    const ProcessRun run =
-        run_until_reports(tester_launch(c.program, c.plugin), static_cast<int>(c.progress.size()));
+    const std::string gate = (std::filesystem::temp_directory_path() /
+                              ("vantrel-core-gate-" + std::to_string(getpid()) + "-" + c.what))
+                                 .string();
+    Launch launch = tester_launch(c.program, c.plugin);
+    launch.environment = {"GATE=" + gate};
+    WatchedRun watched;
+    ASSERT_EQ(start_process(launch, &watched), 0);
+    const int wanted = static_cast<int>(c.progress.size());
+    for (int shown = 1; shown < wanted; ++shown) {
+        EXPECT_TRUE(wait_for_reports(&watched, shown));
+        std::fclose(std::fopen(gate.c_str(), "w"));
+    }
+    EXPECT_TRUE(wait_for_reports(&watched, wanted));
+    const ProcessRun run = stop_watched(&watched);
+    std::filesystem::remove(gate);
     EXPECT_EQ(decoded_progress(run.out), c.progress) << run.out << run.err;
     EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
 }

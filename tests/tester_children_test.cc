@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -142,6 +143,23 @@ TEST_F(ScratchDir, CtrlCStillReachesBothChildrenAndTheTesterReapsThem)
     EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT) << result.status;
 }
 
+// A command that is a pipeline runs its stages as children of its shell:
+// ending the shell alone would leave them.
+TEST_F(ScratchDir, TheStagesOfAPipelineEndWithTheirCommand)
+{
+    const std::string stage = "sh -c " + shell_quote(announcing("stage", "sleep 600"));
+    WatchedRun run;
+    ASSERT_EQ(start_process(tester_launch(stage + " | cat", announcing("plugin", "sleep 600")), &run), 0);
+    const pid_t stage_pid = announced("stage");
+    const pid_t plugin = announced("plugin");
+    ASSERT_GT(stage_pid, 0);
+    ASSERT_GT(plugin, 0);
+    kill(run.pid, SIGTERM);
+    EXPECT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(wait_until([&] { return !pid_alive(stage_pid) && !pid_alive(plugin); })) << "a stage outlived the tester";
+    stop_watched(&run);
+}
+
 TEST_F(ScratchDir, AChildThatExitsIsReapedAtTheNextPoll)
 {
     WatchedRun run;
@@ -174,6 +192,14 @@ TEST_F(ScratchDir, EachChildHoldsOnlyItsStandardStreamsAndNoControllingTerminal)
         std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %*d %*d %*d %d", &terminal);
         EXPECT_EQ(terminal, 0) << "a pair became the controlling terminal of the tester's session";
     }
+    // The tester leads a session of its own, out of reach of the run's
+    // group: it is ended by its pid, and takes its children with it.
+    const std::string stat = file_text("/proc/" + std::to_string(program) + "/stat");
+    pid_t tester_pid = -1;
+    std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %d", &tester_pid);
+    ASSERT_GT(tester_pid, 1);
+    kill(tester_pid, SIGTERM);
+    EXPECT_TRUE(wait_until([&] { return !pid_alive(tester_pid) && !pid_alive(program) && !pid_alive(plugin); }));
     stop_watched(&run);
 }
 

@@ -15,14 +15,6 @@
 #include <string_view>
 #include <vector>
 
-// What the run has written on standard error so far.
-inline std::string errors_so_far(const WatchedRun& run)
-{
-    WatchedRun view; // standard error in the place output_so_far reads
-    view.out = run.err;
-    return output_so_far(view);
-}
-
 // Waits until the run's standard error satisfies `wanted`; false if the run
 // ended or the limit passed without it.
 inline bool wait_for_errors(WatchedRun* run, const std::function<bool(std::string_view)>& wanted)

@@ -100,12 +100,21 @@ const CheckCase CHECK_CASES[] = {
      true,
      {"Program : exited with status 3", "Run : not clean"},
      2},
+    // Shown or dropped behind another line in the same poll, every report
+    // counts towards the verdict.
+    {"lines that come together",
+     {"0.5\n0.25\nx"},
+     "exit 0",
+     false,
+     true,
+     {"Reports : progress 2, warning 0, error 0", "Lines rejected : 1", "Steps backwards : 1", "Run : not clean"},
+     2},
     {"a plugin that never flushes a pipe",
      {"0.25", "0.5", "1"},
      "exit 0",
      true,
      false,
-     {"Reports : progress 1, warning 0, error 0", "Bytes dropped : 14", "Last progress : 0.250000",
+     {"Reports : progress 3, warning 0, error 0", "Bytes dropped : 14", "Last progress : 1.000000",
       "Reports held back until the program ended : yes", "Run : not clean"},
      2},
 };
