@@ -4,14 +4,14 @@
 // that never falls, the last report where the encoder ended, the encoder's
 // errors and warnings passed on, and the plugin ending by itself with status
 // 0 at the end of its input.
+#include "encoder_runs.h"
 #include "process_harness.h"
-#include "report_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <array>
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr double NO_PROGRESS = -1.0;
-
-struct RecordingCase {
+struct CoreRecording {
     const char* name;
     std::vector<std::string> plugin;
     double last;  // the last progress reported, NO_PROGRESS when none
@@ -29,7 +27,7 @@ struct RecordingCase {
     int warnings; // [W ...] reports
 };
 
-void PrintTo(const RecordingCase& c, std::ostream* out)
+void PrintTo(const CoreRecording& c, std::ostream* out)
 {
     *out << c.name;
 }
@@ -37,7 +35,7 @@ void PrintTo(const RecordingCase& c, std::ostream* out)
 const std::vector<std::string> FLAC{VANTREL_PLUGIN_FLAC};
 const std::vector<std::string> MUSEPACK{VANTREL_PLUGIN_MUSEPACK};
 
-const RecordingCase RECORDINGS[] = {
+const CoreRecording RECORDINGS[] = {
     {"flac-1.2.1-level5", FLAC, 1.0, 0, 0},
     {"flac-1.3.0-level5", FLAC, 1.0, 0, 0},
     {"flac-1.3.0-level8-0cols-crash", FLAC, NO_PROGRESS, 0, 0},
@@ -58,65 +56,39 @@ const RecordingCase RECORDINGS[] = {
     {"toolame-0.2l", {VANTREL_PLUGIN_TOOLAME, "side-b-03.mp2", "9188"}, 1.0, 0, 0},
 };
 
-// The kinds of the lines in `out`, each read back as a host reads it; a
-// line that is no valid report fails the test.
-struct ReadBack {
-    std::vector<double> progress;
-    int errors = 0;
-    int warnings = 0;
-};
-
-ReadBack read_back(const std::string& out)
+// The [E ...] or [W ...] reports among those decoded, by `kind`, 'E' or 'W'.
+int messages_of(const PluginOutput& decoded, char kind)
 {
-    ReadBack reports;
-    EXPECT_TRUE(out.empty() || out.back() == '\n') << "a report line left unfinished";
-    for (size_t start = 0; start < out.size();) {
-        const size_t end = out.find('\n', start);
-        const std::string line = out.substr(start, end - start + 1);
-        start = end == std::string::npos ? out.size() : end + 1;
-        double progress = -1.0;
-        std::array<char, 1024> message{};
-        switch (parse_report(line.c_str(), &progress, message)) {
-        case PLUGIN_MSG_PROGRESS:
-            reports.progress.push_back(progress);
-            break;
-        case PLUGIN_MSG_WARNING:
-            ++reports.warnings;
-            break;
-        case PLUGIN_MSG_ERROR:
-            ++reports.errors;
-            break;
-        default:
-            ADD_FAILURE() << "not a valid report: " << line;
-        }
-    }
-    return reports;
+    return static_cast<int>(std::count_if(decoded.messages.begin(), decoded.messages.end(),
+                                          [kind](const std::string& message) { return message.front() == kind; }));
 }
 
-class Recording : public testing::TestWithParam<RecordingCase> {};
+class Recording : public testing::TestWithParam<CoreRecording> {};
 
 TEST_P(Recording, ReplayedThroughAPipeEndsWhereTheEncoderEnded)
 {
     if (!program_available("scriptreplay"))
         GTEST_SKIP() << "scriptreplay (util-linux) is not installed";
-    const RecordingCase& c = GetParam();
+    const CoreRecording& c = GetParam();
     const std::string stem = fixture_path(std::string("recordings/") + c.name);
     const ProcessRun run = run_to_end({.argv = c.plugin,
                                        .input_command = "scriptreplay --timing " + shell_quote(stem + ".timing") +
                                                         " " + shell_quote(stem + ".log")});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
     EXPECT_EQ(run.err, "");
-    const ReadBack reports = read_back(run.out);
+    EXPECT_TRUE(run.out.empty() || run.out.back() == '\n') << "a report line left unfinished";
+    const PluginOutput reports = decode_plugin_output(run.out);
+    EXPECT_TRUE(reports.rejected.empty()) << run.out;
     if (c.last == NO_PROGRESS) {
         EXPECT_TRUE(reports.progress.empty()) << run.out;
     } else {
         EXPECT_TRUE(valid_rising_progress(reports.progress, c.last, c.last)) << run.out;
     }
-    EXPECT_EQ(reports.errors, c.errors) << run.out;
-    EXPECT_EQ(reports.warnings, c.warnings) << run.out;
+    EXPECT_EQ(messages_of(reports, 'E'), c.errors) << run.out;
+    EXPECT_EQ(messages_of(reports, 'W'), c.warnings) << run.out;
 }
 
-std::string case_name(const testing::TestParamInfo<RecordingCase>& param_info)
+std::string case_name(const testing::TestParamInfo<CoreRecording>& param_info)
 {
     std::string name = param_info.param.name;
     for (char& c : name)
