@@ -28,7 +28,7 @@ TEST(ProcessHarness, ARunLeadsItsOwnGroupWithOnlyTheThreeStreams)
     ASSERT_TRUE(wait_until([&] { return file_text(comm) == "sleep\n" && children_of(run.pid).size() == 1; }));
     EXPECT_EQ(getpgid(run.pid), run.pid);
     EXPECT_EQ(getpgid(children_of(run.pid).front()), run.pid);
-    EXPECT_EQ(open_descriptors(run.pid), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(holds_only_standard_streams(run.pid)) << testing::PrintToString(open_descriptors(run.pid));
     const ProcessRun stopped = stop_watched(&run);
     EXPECT_TRUE(interrupted(stopped)) << stopped.status;
     EXPECT_FALSE(group_alive(run.pid));

@@ -190,14 +190,7 @@ TEST(StartChild, ChildHoldsOnlyItsThreeStandardStreams)
     std::array<int, 2> plain_pipe{-1, -1};
     ASSERT_EQ(pipe(plain_pipe.data()), 0);
     Child child = start_shell("exec sleep 600", false);
-    // The shell may hold a descriptor of its own for a moment: the child is
-    // looked at once it has become sleep.
-    const std::string exe = "/proc/" + std::to_string(child.pid) + "/exe";
-    EXPECT_TRUE(wait_until([&] {
-        std::error_code gone;
-        return std::filesystem::read_symlink(exe, gone).filename() == "sleep";
-    }));
-    EXPECT_EQ(open_descriptors(child.pid), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(holds_only_standard_streams(child.pid)) << testing::PrintToString(open_descriptors(child.pid));
     std::array<Child, 1> children = {child};
     ProcessError error;
     EXPECT_EQ(end_children(children, &error), 0) << error.text.data();

@@ -183,8 +183,8 @@ TEST_F(ScratchDir, EachChildHoldsOnlyItsStandardStreamsAndNoControllingTerminal)
     const pid_t plugin = announced("plugin");
     ASSERT_GT(program, 0);
     ASSERT_GT(plugin, 0);
-    EXPECT_EQ(open_descriptors(program), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(open_descriptors(plugin), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(holds_only_standard_streams(program)) << testing::PrintToString(open_descriptors(program));
+    EXPECT_TRUE(holds_only_standard_streams(plugin)) << testing::PrintToString(open_descriptors(plugin));
     for (const pid_t child : {program, plugin}) {
         // Field 7 of /proc/PID/stat, the controlling terminal; 0 for none.
         const std::string stat = file_text("/proc/" + std::to_string(child) + "/stat");

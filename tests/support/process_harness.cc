@@ -179,6 +179,11 @@ bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds 
     return wait_until([&path] { return std::filesystem::exists(path); }, limit);
 }
 
+bool holds_only_standard_streams(pid_t pid, std::chrono::milliseconds limit)
+{
+    return wait_until([pid] { return open_descriptors(pid) == std::vector<int>{0, 1, 2}; }, limit);
+}
+
 ProcessRun stop_watched(WatchedRun* run)
 {
     ProcessRun result;

@@ -79,6 +79,11 @@ bool wait_for_reports(WatchedRun* run, int count, std::chrono::milliseconds limi
 // Waits until `path` exists; true if it does.
 bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds limit = PATIENCE);
 
+// Waits until `pid` holds descriptors 0, 1 and 2 alone; true if it does. A
+// program just started holds one more for a moment, while its dynamic loader
+// opens its libraries; a descriptor it inherited stays, and fails the wait.
+bool holds_only_standard_streams(pid_t pid, std::chrono::milliseconds limit = PATIENCE);
+
 // Interrupts the run's group as Ctrl-C does, waits for the leader, kills and
 // reaps what is left of the group, and returns what the run printed.
 ProcessRun stop_watched(WatchedRun* run);
