@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "process_harness.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -211,9 +214,16 @@ TEST(PtyPair, TwoPairsOnThisSystemAreDistinctWorkingTerminalsOfTheGivenSize)
         }
     }
     ASSERT_EQ(write(pairs[1].slave, "x\n", 2), 2);
-    char echoed[8] = {};
-    EXPECT_EQ(read(pairs[1].master, echoed, sizeof echoed), 3);
-    EXPECT_STREQ(echoed, "x\r\n") << "default terminal settings turn a newline into CR LF";
+    // The terminal may pass the echo on in more than one piece.
+    std::string echoed;
+    wait_until([&] {
+        pollfd waiting{pairs[1].master, POLLIN, 0};
+        std::array<char, 8> piece{};
+        const ssize_t got = poll(&waiting, 1, 0) == 1 ? read(pairs[1].master, piece.data(), piece.size()) : 0;
+        echoed.append(piece.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return echoed.size() >= 3;
+    });
+    EXPECT_EQ(echoed, "x\r\n") << "default terminal settings turn a newline into CR LF";
     for (PtyPair& pair : pairs)
         close_pty_pair(&pair);
 }
