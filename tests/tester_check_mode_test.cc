@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,7 +86,10 @@ const VisibleCase VISIBLE_CASES[] = {
     {"clear screen and home", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
     {"window title", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
     {"CR, tab, DEL and NUL", std::string("a\r\t\x7f\0b", 6), "a\\x0d\\x09\\x7f\\x00b"},
-    {"UTF-8 stays as it is", "caf\xc3\xa9", "caf\xc3\xa9"},
+    {"UTF-8 stays as it is", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+    {"Latin-1 letters stay", "caf\xe9", "caf\xe9"},
+    {"CSI alone and in UTF-8", "\x9b" "2J \xc2\x9b" "2J \xc2\xa0", "\\x9b2J \\xc2\\x9b2J \xc2\xa0"},
+    {"a cut or overlong character is bytes", "\xe2\x82 \xe0\x82\x9b", "\xe2\\x82 \xe0\\x82\\x9b"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VisibleText, testing::ValuesIn(VISIBLE_CASES));
@@ -94,6 +98,23 @@ TEST(VisibleText, StopsBeforeAnEscapeThatWouldNotFitWhole)
 {
     std::array<char, 5> out{};
     EXPECT_EQ(std::string(out.data(), make_visible("ab\x1b", out)), "ab") << "\\x1b needs 4 after 2, room is 5";
+    EXPECT_EQ(std::string(out.data(), make_visible("abc\xe2\x82\xac", out)), "abc") << "the euro sign goes whole";
+}
+
+TEST(VisibleText, PrintsLongTextWithoutCuttingACharacter)
+{
+    // Printed in pieces: wherever a piece ends, each character stays whole.
+    for (size_t before = 250; before < 260; ++before) {
+        const std::string text = std::string(before, 'a') + "\xe2\x82\xac\xf0\x9f\x8e\xb5\x1b";
+        char* printed = nullptr;
+        size_t size = 0;
+        FILE* stream = open_memstream(&printed, &size);
+        ASSERT_NE(stream, nullptr);
+        print_visible(text, stream);
+        std::fclose(stream);
+        EXPECT_EQ(std::string(printed, size), text.substr(0, text.size() - 1) + "\\x1b") << before;
+        std::free(printed);
+    }
 }
 
 TEST(CountReport, FlagsProgressBelowTheLastAndCountsEachKind)
