@@ -6,6 +6,7 @@
 
 #include "process_harness.h"
 #include "record_replay.h"
+#include "tester_gates.h"
 
 #include <gtest/gtest.h>
 
@@ -69,24 +70,21 @@ TEST(SoxOutput, GivesTheNewestFigureOfARead)
     EXPECT_TRUE(reported_once_complete(sox::parse_record, "\rIn:34.6% 00:00:41.52 [00:01:18.48] Out:909k\r"));
 }
 
-// The tester shows one line a poll: the second status line waits at $GATE
+class SoxUnderTester : public GatedTest {};
+
+// The tester shows one line a poll: the second status line waits at a gate
 // until the tester has shown the first.
-TEST(SoxUnderTester, EachStatusLineReachesTheTesterAsAReportLine)
+TEST_F(SoxUnderTester, EachStatusLineReachesTheTesterAsAReportLine)
 {
-    const std::string gate =
-        (std::filesystem::temp_directory_path() / ("vantrel-sox-gate-" + std::to_string(getpid()))).string();
-    Launch launch = tester_launch("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; "
-                                  "until [ -e \"$GATE\" ]; do sleep 0.05; done; "
-                                  "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'",
-                                  VANTREL_PLUGIN_SOX);
-    launch.environment = {"GATE=" + gate};
+    const Launch launch = tester_launch("printf '\\rIn:42.0%% 00:00:01.00 [00:00:01.00] Out:44.1k'; " + wait_at(1) +
+                                            "printf '\\rIn:57.5%% 00:00:02.00 [00:00:00.50] Out:88.2k'",
+                                        VANTREL_PLUGIN_SOX);
     WatchedRun watched;
     ASSERT_EQ(start_process(launch, &watched), 0);
     EXPECT_TRUE(wait_for_reports(&watched, 1));
-    std::fclose(std::fopen(gate.c_str(), "w"));
+    open_gate(1);
     EXPECT_TRUE(wait_for_reports(&watched, 2));
     const ProcessRun run = stop_watched(&watched);
-    std::filesystem::remove(gate);
     EXPECT_EQ(decoded_progress(run.out), (std::vector<double>{0.42, 0.575})) << run.out;
     EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
 }

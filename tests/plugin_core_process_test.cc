@@ -4,6 +4,7 @@
 // terminal, on a failed read), --help and --version, a writer faster than
 // any encoder, and a report under the tester.
 #include "process_harness.h"
+#include "tester_gates.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ struct TesterCase {
     std::string program;
     std::string plugin;
     std::vector<double> progress;
+    bool after_first_report = false; // the program waits until the tester has shown one
 };
 
 void PrintTo(const TesterCase& c, std::ostream* out)
@@ -183,34 +185,27 @@ void PrintTo(const TesterCase& c, std::ostream* out)
 
 const TesterCase TESTER_CASES[] = {
     {"flac", "printf 'track01.wav: 42%% complete, ratio=0.482'", shell_quote(VANTREL_PLUGIN_FLAC), {0.42}},
-    {"musepack", "until [ -e \"$GATE\" ]; do sleep 0.05; done; printf '\\r 45.5  128.3 kbps 12.3x\\r'",
-     shell_quote(VANTREL_PLUGIN_MUSEPACK), {0.0, 0.455}},
+    {"musepack", "printf '\\r 45.5  128.3 kbps 12.3x\\r'", shell_quote(VANTREL_PLUGIN_MUSEPACK), {0.0, 0.455}, true},
     {"toolame", "printf '[ 100]\\r'", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 400", {0.25}},
     {"sox", "printf '\\rIn:57.5%% 00:00:02.00'", shell_quote(VANTREL_PLUGIN_SOX), {0.575}},
 };
 
-class CoreUnderTester : public testing::TestWithParam<TesterCase> {};
+class CoreUnderTester : public GatedTest, public testing::WithParamInterface<TesterCase> {};
 
 // The tester shows one line a poll: a program whose figure must come in a
-// poll of its own waits at $GATE until the tester has shown the report before.
+// poll of its own waits at a gate until the tester has shown the report before.
 TEST_P(CoreUnderTester, EachReportReachesTheTesterDecoded)
 {
     const TesterCase& c = GetParam();
-    const std::string gate = (std::filesystem::temp_directory_path() /
-                              ("vantrel-core-gate-" + std::to_string(getpid()) + "-" + c.what))
-                                 .string();
-    Launch launch = tester_launch(c.program, c.plugin);
-    launch.environment = {"GATE=" + gate};
     WatchedRun watched;
-    ASSERT_EQ(start_process(launch, &watched), 0);
-    const int wanted = static_cast<int>(c.progress.size());
-    for (int shown = 1; shown < wanted; ++shown) {
-        EXPECT_TRUE(wait_for_reports(&watched, shown));
-        std::fclose(std::fopen(gate.c_str(), "w"));
+    ASSERT_EQ(start_process(tester_launch((c.after_first_report ? wait_at(1) : "") + c.program, c.plugin), &watched),
+              0);
+    if (c.after_first_report) {
+        EXPECT_TRUE(wait_for_reports(&watched, 1));
+        open_gate(1);
     }
-    EXPECT_TRUE(wait_for_reports(&watched, wanted));
+    EXPECT_TRUE(wait_for_reports(&watched, static_cast<int>(c.progress.size())));
     const ProcessRun run = stop_watched(&watched);
-    std::filesystem::remove(gate);
     EXPECT_EQ(decoded_progress(run.out), c.progress) << run.out << run.err;
     EXPECT_EQ(count_of(run.err, "*** parse err"), 0) << run.err;
 }

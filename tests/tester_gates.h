@@ -42,9 +42,23 @@ protected:
         for (size_t number = 1; number <= lines.size(); ++number) {
             command += "printf '%s\\n' " + shell_quote(lines[number - 1]) + "; ";
             if (number < lines.size())
-                command += "until [ -e " + gate(number).string() + " ]; do sleep 0.05; done; ";
+                command += wait_at(number);
         }
         return command + "true";
+    }
+
+    // A shell command that waits until gate N is open; the test gives up on
+    // the run after its own limit.
+    std::string wait_at(size_t number) const
+    {
+        return "until [ -e " + gate(number).string() + " ]; do sleep 0.05; done; ";
+    }
+
+    void open_gate(size_t number) const
+    {
+        FILE* opened = std::fopen(gate(number).c_str(), "w");
+        ASSERT_NE(opened, nullptr) << gate(number);
+        std::fclose(opened);
     }
 
     // Opens gate N once `seen` holds for the output so far and N, for each
@@ -55,7 +69,7 @@ protected:
             const int wanted = static_cast<int>(number);
             if (!wait_for_output(run, [&](std::string_view out) { return seen(out, wanted); }))
                 return false;
-            std::fclose(std::fopen(gate(number).c_str(), "w"));
+            open_gate(number);
         }
         return true;
     }

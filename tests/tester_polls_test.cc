@@ -2,16 +2,14 @@
 // What a poll shows of awkward plugin output, with the real tester and
 // shell stand-ins for the plugin.
 #include "process_harness.h"
+#include "tester_gates.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view ECHO = "*** Output read from plugin : ";
 constexpr std::string_view UNFINISHED = "*** Output read from plugin, no newline yet : ";
@@ -23,10 +21,11 @@ int polls_in(std::string_view out)
     return count_of(out, ECHO) + count_of(out, UNFINISHED) + count_of(out, NO_REPORT);
 }
 
-TEST(TesterPolls, AHalfLineGetsAPollEveryIntervalAndIsDecodedOnceItEnds)
+class TesterPolls : public GatedTest {};
+
+TEST_F(TesterPolls, AHalfLineGetsAPollEveryIntervalAndIsDecodedOnceItEnds)
 {
-    const fs::path go_on = fs::temp_directory_path() / ("vantrel-half-line-" + std::to_string(getpid()));
-    const std::string plugin = "printf '[P 0.5'; until [ -e " + go_on.string() + " ]; do sleep 0.05; done; printf ']\\n'";
+    const std::string plugin = "printf '[P 0.5'; " + wait_at(1) + "printf ']\\n'";
     WatchedRun run;
     ASSERT_EQ(start_process(Launch{.argv = {VANTREL_TESTER, "--until-exit", "true", plugin}, .errors_to_output = true},
                             &run),
@@ -38,11 +37,8 @@ TEST(TesterPolls, AHalfLineGetsAPollEveryIntervalAndIsDecodedOnceItEnds)
         << "every poll after the one it arrived in shows the half line: " << waiting;
     EXPECT_NE(waiting.find(std::string(UNFINISHED) + "[P 0.5\n"), std::string::npos) << waiting;
     EXPECT_EQ(count_of(waiting, "Report type : "), 0) << "half a line is not decoded";
-    FILE* touch = std::fopen(go_on.c_str(), "w");
-    ASSERT_NE(touch, nullptr);
-    std::fclose(touch);
+    open_gate(1);
     const ProcessRun result = finish_watched(&run);
-    fs::remove(go_on);
     EXPECT_EQ(decoded_progress(result.out), std::vector<double>{0.5}) << result.out;
     EXPECT_NE(result.out.find(std::string(ECHO) + "[P 0.5]\r\n"), std::string::npos) << result.out;
 }
@@ -80,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, TesterBurst,
                          testing::Values(BurstCase{"on a terminal", "--until-exit", 51},
                                          BurstCase{"on a pipe", "--pipe", 50}));
 
-TEST(TesterPolls, ControlCharactersInPluginOutputAreShownEscaped)
+TEST_F(TesterPolls, ControlCharactersInPluginOutputAreShownEscaped)
 {
     const std::string plugin = "printf '[W \"\\033[31mred\\033[0m\"]\\033]0;owned\\007\\n'";
     const ProcessRun run = run_to_end(Launch{.argv = {VANTREL_TESTER, "--until-exit", "true", plugin}});

@@ -99,7 +99,7 @@ constexpr const char* WARN_EACH_LINE =
 
 TEST_F(TesterGated, ProgramOutputAndErrorBothReachThePlugin)
 {
-    const std::string program = "echo to-stdout; until [ -e " + gate(1).string() + " ]; do sleep 0.05; done; echo to-stderr >&2";
+    const std::string program = "echo to-stdout; " + wait_at(1) + "echo to-stderr >&2";
     WatchedRun run;
     ASSERT_EQ(start_process(until_exit(program, WARN_EACH_LINE), &run), 0);
     EXPECT_TRUE(pass_gates(&run, 1, [](std::string_view out, int) { return count_of(out, "Msg : to-stdout") >= 1; }));
