@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The plugin table as a host reads it: the installed file, found beside the
 // library, and its rows.
+#include "file_start.h"
 #include "plugin_table.h"
 #include "text_part.h"
 
 #include <vantrel.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,31 +42,12 @@ constexpr std::string_view TABLE_INSTALLED = VANTREL_TABLE_INSTALLED;
 // Reads the whole file into `buffer`; -1 when it cannot or it is too large.
 [[nodiscard]] ssize_t read_file(const char* path, std::array<char, TABLE_BYTES>* buffer)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const ssize_t length = read_file_start(path, *buffer);
+    if (length == static_cast<ssize_t>(buffer->size())) {
+        errno = EFBIG;
         return -1;
-    size_t taken = 0;
-    for (;;) {
-        if (taken == buffer->size()) {
-            close(fd);
-            errno = EFBIG;
-            return -1;
-        }
-        const ssize_t got = read(fd, buffer->data() + taken, buffer->size() - taken);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int saved = errno;
-            close(fd);
-            errno = saved;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        taken += static_cast<size_t>(got);
     }
-    close(fd);
-    return static_cast<ssize_t>(taken);
+    return length;
 }
 
 // The path of the file that holds this code: the shared library, or the

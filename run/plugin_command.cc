@@ -3,10 +3,9 @@
 
 #include "wav_total.h"
 
+#include <file_start.h>
 #include <plugin_table.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,30 +19,6 @@ constexpr std::string_view TOTAL_WORD = "{total}";
 // A WAV header with its usual chunks fits in far less.
 constexpr size_t WAV_HEADER_BYTES = 65536;
 
-[[nodiscard]] int read_header(const char* path, std::span<char> buffer, size_t* length)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    *length = 0;
-    while (*length < buffer.size()) {
-        const ssize_t got = read(fd, buffer.data() + *length, buffer.size() - *length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int saved = errno;
-            close(fd);
-            errno = saved;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        *length += static_cast<size_t>(got);
-    }
-    close(fd);
-    return 0;
-}
-
 [[nodiscard]] int work_out_total(const RunOptions& options, std::span<char* const> encoder, long* total)
 {
     if (options.total > 0) {
@@ -56,12 +31,12 @@ constexpr size_t WAV_HEADER_BYTES = 65536;
         return -1;
     }
     std::array<char, WAV_HEADER_BYTES> header{};
-    size_t length = 0;
-    if (read_header(input, header, &length) != 0) {
+    const ssize_t length = read_file_start(input, header);
+    if (length < 0) {
         std::fprintf(stderr, "vantrel-run: %s: %s\n", input, std::strerror(errno));
         return -1;
     }
-    if (wav_frames(std::string_view(header.data(), length), total) != 0) {
+    if (wav_frames(std::string_view(header.data(), static_cast<size_t>(length)), total) != 0) {
         std::fprintf(stderr, "vantrel-run: %s: no WAV header to count the frames of; give --total\n", input);
         return -1;
     }

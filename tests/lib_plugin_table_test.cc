@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,30 @@ TEST(PluginTable, ArgvNeedsRoomForItsEnd)
     errno = 0;
     EXPECT_EQ(vantrel_plugin_argv(&plugin, argv.data(), argv.size()), -1);
     EXPECT_EQ(errno, ERANGE);
+}
+
+// A table a host names itself is read whole, or refused when it is no table.
+TEST(PluginTable, NamedTableIsReadWholeOrRefused)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vantrel-table-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string small = (folder / "small").string();
+    const std::string huge = (folder / "huge").string();
+    std::ofstream(small) << "# mine\nflac 0.25 my-flac-plugin\n";
+    // Over the limit a table may have, with its only row at the end.
+    std::ofstream(huge) << std::string(20000, '#') << "\nflac 0.25 my-flac-plugin\n";
+    vantrel_plugin plugin{};
+    ASSERT_EQ(vantrel_plugin_find(small.c_str(), "/usr/bin/flac", &plugin), 0);
+    EXPECT_EQ(plugin.interval, 0.25);
+    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"my-flac-plugin"});
+    errno = 0;
+    EXPECT_EQ(vantrel_plugin_find(huge.c_str(), "flac", &plugin), -1);
+    EXPECT_EQ(errno, EFBIG);
+    errno = 0;
+    EXPECT_EQ(vantrel_plugin_find((folder / "missing").c_str(), "flac", &plugin), -1);
+    EXPECT_EQ(errno, ENOENT);
+    std::filesystem::remove_all(folder);
 }
 
 // The table the build installs, found the way a host finds it.
