@@ -3,6 +3,7 @@
 // with GoogleTest hidden, configuring says the tests are off and why, and
 // the build still makes the four programs.
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,8 @@ bool exited_with_0(const ProcessRun& run)
 
 TEST(BuildWithoutGoogleTest, MakesTheProgramsAndSaysTheTestsAreOff)
 {
-    std::string pattern = (fs::temp_directory_path() / "vantrel-build-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const TempFolder scratch;
+    const fs::path folder = scratch.path();
     const ProcessRun configured = run_to_end(Launch{
         .argv = {VANTREL_CMAKE, "-S", VANTREL_SOURCE_DIR, "-B", folder.string(), "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}});
     const ProcessRun built = run_to_end(Launch{.argv = {VANTREL_CMAKE, "--build", folder.string(), "-j", "4"}});
@@ -35,7 +35,6 @@ TEST(BuildWithoutGoogleTest, MakesTheProgramsAndSaysTheTestsAreOff)
         if (!fs::exists(folder / program))
             missing.push_back(program);
     }
-    fs::remove_all(folder);
 
     ASSERT_TRUE(exited_with_0(configured)) << configured.out << configured.err;
     EXPECT_NE(configured.out.find("Tests are off: GoogleTest was not found"), std::string::npos) << configured.out;

@@ -14,6 +14,7 @@
 // Each ```c, ```cpp or ```cmake block of doc/report-lines.md stands verbatim in a
 // file of examples/, so that the listings show the code the build compiles.
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -175,14 +176,8 @@ ExampleRun run_example(const Example& example, const fs::path& folder)
 
 class DocumentedExample : public testing::TestWithParam<Example> {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-example-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    TempFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
 TEST_P(DocumentedExample, PrintsWhatItShows)

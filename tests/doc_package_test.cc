@@ -4,6 +4,7 @@
 // its programs, what lintian finds, and the tester run from a scratch root
 // that dpkg -x unpacked it into, with the FLAC plugin from the package.
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,6 @@ protected:
             if (!program_available(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
-        std::string pattern = (fs::temp_directory_path() / "vantrel-package-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
         // Packaged in the scratch folder, so the build folder stays as it is.
         const ProcessRun made = run_to_end(Launch{.argv = {"cpack", "-G", "DEB", "--config",
                                                            std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake",
@@ -89,11 +87,6 @@ protected:
                 package = entry.path();
         }
         ASSERT_FALSE(package.empty()) << made.out;
-    }
-    void TearDown() override
-    {
-        if (!scratch.empty())
-            fs::remove_all(scratch);
     }
     std::string dpkg_deb(const std::vector<std::string>& args)
     {
@@ -111,7 +104,8 @@ protected:
         EXPECT_TRUE(exited_with_0(run)) << run.err;
         return root;
     }
-    fs::path scratch;
+    TempFolder folder;
+    const fs::path scratch = folder.path();
     fs::path package;
 };
 

@@ -6,6 +6,7 @@
 
 #include "process_harness.h"
 #include "record_replay.h"
+#include "temp_folder.h"
 #include "tester_gates.h"
 
 #include <gtest/gtest.h>
@@ -96,14 +97,12 @@ TEST(SoxOnPipe, FollowsARealSoxRunToItsEnd)
 {
     if (!program_available("sox"))
         GTEST_SKIP() << "sox is not installed";
-    std::string folder = (std::filesystem::temp_directory_path() / "vantrel-sox-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const std::string input = shell_quote(folder + "/noise.wav");
+    const TempFolder folder;
+    const std::string input = shell_quote(folder.file("noise.wav"));
     const ProcessRun run = run_to_end(
         {.argv = {VANTREL_PLUGIN_SOX},
          .input_command = "sox -n -r 44100 -c 2 -b 16 " + input + " synth 30 pinknoise && sox -S " + input +
                           " -t flac -C 8 /dev/null rate -v 192k 2>&1"});
-    std::filesystem::remove_all(folder);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
     std::vector<double> values;
     for (size_t at = run.out.find("[P "); at != std::string::npos; at = run.out.find("[P ", at + 1))

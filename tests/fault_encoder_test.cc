@@ -2,6 +2,7 @@
 // Real flac and mpcenc runs: six at once through pipes and six at once under
 // testers, one killed in mid-run, and runs that fail at once.
 #include "process_harness.h"
+#include "temp_folder.h"
 #include "report_decode.h"
 
 #include <gtest/gtest.h>
@@ -100,16 +101,10 @@ protected:
         }
         wav = pink_noise_wav(INPUT_SECONDS);
         ASSERT_FALSE(wav.empty()) << "sox could not make the input";
-        folder = std::filesystem::temp_directory_path() / ("vantrel-encoder-runs-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
     }
     std::string wav;
-    std::filesystem::path folder;
+    TempFolder scratch;
+    const std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(EncoderRuns, SixAtOnceThroughPipesEachEndWithTheirRun)

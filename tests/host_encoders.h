@@ -4,6 +4,7 @@
 #pragma once
 
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,23 +39,6 @@ inline void PrintTo(const EncoderCase& c, std::ostream* out)
 {
     *out << c.encoder;
 }
-
-// A folder of its own for one test, removed with it.
-class TempFolder {
-public:
-    TempFolder()
-        : path_(std::filesystem::temp_directory_path() / ("vantrel-host-" + std::to_string(getpid())))
-    {
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    [[nodiscard]] std::string file(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Makes `seconds` of stereo pink noise at 44.1 kHz; empty on failure.
 inline std::string make_wav(const TempFolder& folder, int seconds)

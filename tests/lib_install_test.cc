@@ -3,6 +3,7 @@
 // from its Debian packages, a small host built with pkg-config and with
 // find_package(Vantrel), and run.
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@ bool exited_with_0(const ProcessRun& run)
 
 class Installed : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-install-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-
     // Runs `command` in the scratch folder; fails the test when it fails.
     void shell(const std::string& command)
     {
@@ -70,7 +63,8 @@ protected:
         for (const std::string& built : {std::string("./host-pc"), std::string("b/host-cmake"), (prefix / "bin/host-static").string()})
             shell(environment + built + " flac --version >/dev/null");
     }
-    fs::path scratch;
+    TempFolder folder;
+    const fs::path scratch = folder.path();
 };
 
 TEST_F(Installed, AHostBuildsWithPkgConfigAndFindPackage)

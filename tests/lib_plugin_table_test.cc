@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_table.h"
+#include "temp_folder.h"
 
 #include <vantrel.h>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,11 +81,9 @@ TEST(PluginTable, ArgvNeedsRoomForItsEnd)
 // A table a host names itself is read whole, or refused when it is no table.
 TEST(PluginTable, NamedTableIsReadWholeOrRefused)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vantrel-table-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string small = (folder / "small").string();
-    const std::string huge = (folder / "huge").string();
+    const TempFolder folder;
+    const std::string small = folder.file("small");
+    const std::string huge = folder.file("huge");
     std::ofstream(small) << "# mine\nflac 0.25 my-flac-plugin\n";
     // Over the limit a table may have, with its only row at the end.
     std::ofstream(huge) << std::string(20000, '#') << "\nflac 0.25 my-flac-plugin\n";
@@ -99,9 +95,8 @@ TEST(PluginTable, NamedTableIsReadWholeOrRefused)
     EXPECT_EQ(vantrel_plugin_find(huge.c_str(), "flac", &plugin), -1);
     EXPECT_EQ(errno, EFBIG);
     errno = 0;
-    EXPECT_EQ(vantrel_plugin_find((folder / "missing").c_str(), "flac", &plugin), -1);
+    EXPECT_EQ(vantrel_plugin_find(folder.file("missing").c_str(), "flac", &plugin), -1);
     EXPECT_EQ(errno, ENOENT);
-    std::filesystem::remove_all(folder);
 }
 
 // The table the build installs, found the way a host finds it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "process_harness.h"
 #include "pty_pair.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ namespace fs = std::filesystem;
 // fails to open read-write like a busy one, a missing name is no node.
 class FakeDeviceDir : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vantrel-devXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void make_free(const std::string& node)
     {
         FILE* file = std::fopen((dir / node).c_str(), "w");
@@ -66,7 +59,8 @@ protected:
         return "?";
     }
 
-    fs::path dir;
+    TempFolder devices;
+    const fs::path dir = devices.path();
 };
 
 struct SearchCase {

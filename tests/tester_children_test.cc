@@ -4,6 +4,7 @@
 // through /proc, with tiny shell commands as program and plugin.
 #include "process_harness.h"
 #include "pty_pair.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 // A folder of this test's own, removed afterwards.
 class ScratchDir : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vantrel-children-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A command that writes its process id to FILE, then becomes `rest`.
     std::string announcing(const std::string& file, const std::string& rest) const
     {
@@ -48,7 +41,8 @@ protected:
         return static_cast<pid_t>(std::stol(file_text(dir / file)));
     }
 
-    fs::path dir;
+    TempFolder scratch;
+    const fs::path dir = scratch.path();
 };
 
 // Gone for good: ended and reaped, not a zombie waiting for anyone.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "process_harness.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ inline bool wait_for_errors(WatchedRun* run, const std::function<bool(std::strin
 // A folder for the gates of one test, removed afterwards.
 class GatedTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vantrel-gates-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        gates = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(gates); }
-
     // A shell command that writes `lines`, waiting for gate N after line N.
     std::string gated_lines(const std::vector<std::string>& lines) const
     {
@@ -74,7 +67,7 @@ protected:
         return true;
     }
 
-    std::filesystem::path gate(size_t number) const { return gates / ("gate." + std::to_string(number)); }
+    std::filesystem::path gate(size_t number) const { return gates.path() / ("gate." + std::to_string(number)); }
 
-    std::filesystem::path gates;
+    TempFolder gates;
 };
