@@ -22,7 +22,7 @@ void close_fd(int* fd)
 void close_run_fds(vantrel_run* run)
 {
     for (int* fd : {&run->epoll_fd, &run->terminal_fd, &run->plugin_input_fd, &run->plugin_output_fd,
-                    &run->timer_fd, &run->encoder_pidfd, &run->plugin_pidfd})
+                    &run->timer_fd, &run->encoder_pidfd, &run->plugin_pidfd, &run->child_poll_fd})
         close_fd(fd);
 }
 

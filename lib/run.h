@@ -29,6 +29,8 @@ struct vantrel_run {
     int timer_fd = -1;         // the plugin's grace periods
     int encoder_pidfd = -1;    // readable once the encoder has ended
     int plugin_pidfd = -1;
+    int child_poll_fd = -1;    // where the kernel has no process descriptors: a
+                               // periodic timer to look for the children's end
     Child encoder{};
     Child plugin{};
     PluginEnding plugin_ending = PluginEnding::RUNNING;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -88,17 +89,24 @@ void feed_plugin(vantrel_run* run, const char* bytes, size_t count)
     return 0;
 }
 
-[[nodiscard]] bool has_ended(int pidfd)
+// Whether `child` has ended, without reaping it: while it is not reaped, its
+// group cannot be anyone else's. Without a process descriptor, waitid
+// leaves the child waitable.
+[[nodiscard]] bool has_ended(const Child& child, int pidfd)
 {
-    pollfd ready{pidfd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1;
+    if (pidfd >= 0) {
+        pollfd ready{pidfd, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
 }
 
-// Reaps a child that has ended, after killing what it left in its group:
-// while it is not reaped, its group cannot be anyone else's.
+// Reaps a child that has ended, after killing what it left in its group.
 [[nodiscard]] int reap_ended(Child* child, int* pidfd)
 {
-    if (child->reaped || !has_ended(*pidfd))
+    if (child->reaped || !has_ended(*child, *pidfd))
         return 0;
     kill(-child->pid, SIGKILL);
     ProcessError error;
@@ -111,6 +119,9 @@ void feed_plugin(vantrel_run* run, const char* bytes, size_t count)
 
 [[nodiscard]] int reap_children(vantrel_run* run)
 {
+    uint64_t expirations = 0;
+    if (run->child_poll_fd >= 0 && read(run->child_poll_fd, &expirations, sizeof expirations) < 0 && errno != EAGAIN)
+        return -1;
     if (reap_ended(&run->encoder, &run->encoder_pidfd) != 0 || reap_ended(&run->plugin, &run->plugin_pidfd) != 0)
         return -1;
     if (run->plugin.reaped)

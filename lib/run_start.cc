@@ -4,12 +4,12 @@
 // descriptor.
 #include "run.h"
 
+#include <kernel_calls.h>
 #include <pty_pair.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/epoll.h>
-#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -26,6 +26,9 @@ constexpr unsigned short DEFAULT_COLUMNS = 80;
 constexpr unsigned short DEFAULT_ROWS = 24;
 // A child whose host dies goes with it, whatever it was doing.
 constexpr int DEATH_SIGNAL = SIGKILL;
+// Without process descriptors the run looks for its children's end this
+// often: soon enough for a host, rare enough to cost nothing.
+constexpr long CHILD_POLL_MS = 20;
 
 // The ends the children get; closed in the library once both have started.
 struct ChildEnds {
@@ -117,16 +120,38 @@ void close_child_ends(ChildEnds* ends)
     return epoll_ctl(epoll_fd, EPOLL_CTL_ADD, fd, &event);
 }
 
+[[nodiscard]] int open_process_fds(vantrel_run* run)
+{
+    run->encoder_pidfd = open_process_fd(run->encoder.pid);
+    if (run->encoder_pidfd < 0)
+        return errno == ENOSYS ? 0 : -1;
+    run->plugin_pidfd = open_process_fd(run->plugin.pid);
+    return run->plugin_pidfd < 0 ? -1 : 0;
+}
+
+// Where the kernel has no process descriptors, a timer stands in for them.
+[[nodiscard]] int open_child_poll(vantrel_run* run)
+{
+    run->child_poll_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (run->child_poll_fd < 0)
+        return -1;
+    itimerspec every{};
+    every.it_interval.tv_nsec = CHILD_POLL_MS * 1'000'000;
+    every.it_value = every.it_interval;
+    return timerfd_settime(run->child_poll_fd, 0, &every, nullptr);
+}
+
 [[nodiscard]] int open_watch(vantrel_run* run)
 {
-    run->encoder_pidfd = pidfd_open(run->encoder.pid, 0);
-    run->plugin_pidfd = pidfd_open(run->plugin.pid, 0);
+    if (open_process_fds(run) != 0 || (run->encoder_pidfd < 0 && open_child_poll(run) != 0))
+        return -1;
     run->timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     run->epoll_fd = epoll_create1(EPOLL_CLOEXEC);
-    if (run->encoder_pidfd < 0 || run->plugin_pidfd < 0 || run->timer_fd < 0 || run->epoll_fd < 0)
+    if (run->timer_fd < 0 || run->epoll_fd < 0)
         return -1;
-    for (const int fd : {run->terminal_fd, run->plugin_output_fd, run->encoder_pidfd, run->plugin_pidfd, run->timer_fd}) {
-        if (watch(run->epoll_fd, fd) != 0)
+    for (const int fd : {run->terminal_fd, run->plugin_output_fd, run->encoder_pidfd, run->plugin_pidfd,
+                         run->child_poll_fd, run->timer_fd}) {
+        if (fd >= 0 && watch(run->epoll_fd, fd) != 0)
             return -1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "child_process.h"
 
 #include "eintr.h"
+#include "kernel_calls.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -69,9 +70,9 @@ void set_standard_streams(const ChildSetup& setup, int report_fd)
 void close_other_descriptors(int report_fd)
 {
     const auto report = static_cast<unsigned>(report_fd);
-    if (report > FIRST_FREE_FD && close_range(FIRST_FREE_FD, report - 1, 0) != 0)
+    if (report > FIRST_FREE_FD && close_descriptors(FIRST_FREE_FD, report - 1) != 0)
         fail_in_child(report_fd, CALL_CLOSE_RANGE, errno);
-    if (close_range(report + 1, ~0U, 0) != 0)
+    if (close_descriptors(report + 1, ~0U) != 0)
         fail_in_child(report_fd, CALL_CLOSE_RANGE, errno);
 }
 

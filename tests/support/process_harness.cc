@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process_harness.h"
 
+#include <kernel_calls.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -39,7 +41,7 @@ struct Streams {
     dup2(streams.input, STDIN_FILENO);
     dup2(streams.output, STDOUT_FILENO);
     dup2(streams.error, STDERR_FILENO);
-    close_range(STDERR_FILENO + 1, ~0U, 0);
+    static_cast<void>(close_descriptors(STDERR_FILENO + 1, ~0U));
     execvp(argv[0], argv.data());
     _exit(127);
 }
