@@ -114,6 +114,11 @@ struct vantrel_run_options {
  * Starts the encoder with its standard output and error on a terminal, and
  * the plugin beside it. Each leads a process group of its own and dies with
  * the thread that started it. Returns 0 with *run set, or -1.
+ *
+ * The run learns of its children's end from process descriptors (Linux 5.3
+ * and later). Where the kernel has none (older kernels, and tools such as
+ * valgrind that do not know them), it looks for their end every 20 ms
+ * instead, so vantrel_run_fd also wakes the host that often.
  */
 VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
 

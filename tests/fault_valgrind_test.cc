@@ -2,6 +2,8 @@
 // Each program under valgrind's memcheck over a short run: no invalid read or
 // write, no use of uninitialised memory, and no leak: what the tester keeps
 // for its whole life, its argument vectors, stays reachable to the end.
+// vantrel-run stands for every host of the library; valgrind knows no
+// process descriptors, so the library finds its children's end without them.
 #include "process_harness.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ struct Program {
     const char* name;
     std::string arguments; // after the program's path, shell-quoted
     std::string input;     // the command that feeds its standard input, if any
+    bool ends_by_itself = true; // else it runs until it is interrupted
 };
 
 void PrintTo(const Program& p, std::ostream* out)
@@ -57,6 +60,9 @@ const Program PROGRAMS[] = {
     {"tester",
      shell_quote(VANTREL_TESTER) + " " + shell_quote(replayed("flac-1.4.2-level8")) + " " +
          shell_quote(VANTREL_PLUGIN_FLAC),
+     "", false},
+    {"vantrel_run",
+     shell_quote(VANTREL_RUN) + " --plugin " + shell_quote(VANTREL_PLUGIN_FLAC) + " -- " + replayed("flac-1.4.2-level8"),
      ""},
     {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8")},
     {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
@@ -89,7 +95,7 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
         GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
     if (!program_available("valgrind"))
         GTEST_SKIP() << "valgrind is not installed";
-    if (GetParam().input.empty() && !program_available("scriptreplay"))
+    if (GetParam().arguments.find("scriptreplay") != std::string::npos && !program_available("scriptreplay"))
         GTEST_SKIP() << "scriptreplay is not installed";
     const auto stem = std::filesystem::temp_directory_path() / ("vantrel-memcheck-" + std::to_string(getpid()));
     const std::string log = stem.string() + ".log";
@@ -99,18 +105,18 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
     WatchedRun run;
     ASSERT_EQ(start_process(Launch{.shell = command, .input_command = GetParam().input}, &run), 0);
     // The tester runs until it is interrupted; a plugin ends by itself at
-    // the end of its input.
-    const bool is_plugin = !GetParam().input.empty();
+    // the end of its input, vantrel-run at the end of its encoder.
+    const bool ends_by_itself = GetParam().ends_by_itself;
     const bool seen_through =
-        is_plugin ? wait_for_end(&run) : wait_until([&run] { return tester_heard_everything(run); });
+        ends_by_itself ? wait_for_end(&run) : wait_until([&run] { return tester_heard_everything(run); });
     const ProcessRun result = stop_watched(&run);
     const std::string report = file_text(log);
     std::filesystem::remove(log);
 
     EXPECT_TRUE(seen_through) << result.out << result.err;
-    if (is_plugin) {
+    if (ends_by_itself) {
         EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-            << "the plugin did not end with status 0: " << result.status << "\n" << report;
+            << "the program did not end with status 0: " << result.status << "\n" << report;
     } else {
         EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGINT)
             << "the tester ended before the interrupt: " << result.status << "\n" << report;
