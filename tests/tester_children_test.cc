@@ -100,8 +100,8 @@ const Ending ENDINGS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TesterEnded, testing::ValuesIn(ENDINGS));
 
-// SIGKILL leaves the tester no time to end anything: the children end by
-// the death signal they were started with.
+// SIGKILL leaves the tester no time to end anything: its children's keeper
+// ends them once the tester's end of its socket has closed.
 TEST_F(ScratchDir, ChildrenEndWithATesterKilledOutright)
 {
     WatchedRun run;
@@ -161,7 +161,10 @@ TEST_F(ScratchDir, AChildThatExitsIsReapedAtTheNextPoll)
               0);
     const pid_t program = announced("program");
     EXPECT_TRUE(wait_until([&] { return reaped(program); })) << "the program stays a zombie";
-    EXPECT_EQ(children_of(run.pid), std::vector<pid_t>{announced("plugin")});
+    // The tester's one child is the keeper of its run.
+    const std::vector<pid_t> keeper = children_of(run.pid);
+    ASSERT_EQ(keeper.size(), 1U);
+    EXPECT_EQ(children_of(keeper[0]), std::vector<pid_t>{announced("plugin")});
     stop_watched(&run);
 }
 
