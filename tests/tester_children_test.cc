@@ -190,10 +190,15 @@ TEST_F(ScratchDir, EachChildHoldsOnlyItsStandardStreamsAndNoControllingTerminal)
         EXPECT_EQ(terminal, 0) << "a pair became the controlling terminal of the tester's session";
     }
     // The tester leads a session of its own, out of reach of the run's
-    // group: it is ended by its pid, and takes its children with it.
-    const std::string stat = file_text("/proc/" + std::to_string(program) + "/stat");
-    pid_t tester_pid = -1;
-    std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %d", &tester_pid);
+    // group: it is ended by its pid, and takes its children with it. It is
+    // the parent of their keeper.
+    const auto parent_of = [](pid_t pid) {
+        const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+        pid_t parent = -1;
+        std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %d", &parent);
+        return parent;
+    };
+    const pid_t tester_pid = parent_of(parent_of(program));
     ASSERT_GT(tester_pid, 1);
     kill(tester_pid, SIGTERM);
     EXPECT_TRUE(wait_until([&] { return !pid_alive(tester_pid) && !pid_alive(program) && !pid_alive(plugin); }));
