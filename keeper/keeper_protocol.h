@@ -61,6 +61,10 @@ struct KeeperEnd {
     uint8_t cancelled;      // the host asked for the end
 };
 
+// How long the children of a run that got SIGTERM (or Ctrl-C, in the
+// tester) may take to end by themselves before all that is left gets SIGKILL.
+constexpr int END_GRACE_MS = 500;
+
 // The largest payload: the encoder's output tail and its flag.
 constexpr size_t KEEPER_PAYLOAD_BYTES = 4096 + 1;
 constexpr size_t KEEPER_RECORD_BYTES = 1 + KEEPER_PAYLOAD_BYTES;

@@ -188,7 +188,9 @@ int receive_record(const KeeperLink& link, bool wait, ReceivedRecord* record)
         }
         if (errno == EAGAIN && !wait)
             return 0;
-        if (errno != EINTR)
+        // A keeper that ended with a request unread resets the socket: the
+        // error comes once, before the records that wait, which come next.
+        if (errno != EINTR && errno != ECONNRESET)
             return -1;
     }
 }
@@ -196,7 +198,9 @@ int receive_record(const KeeperLink& link, bool wait, ReceivedRecord* record)
 int send_request(const KeeperLink& link, KeeperRecord kind)
 {
     const char byte = static_cast<char>(kind);
-    return retry_on_eintr([&] { return send(link.fd, &byte, 1, MSG_NOSIGNAL); }) == 1 ? 0 : -1;
+    if (retry_on_eintr([&] { return send(link.fd, &byte, 1, MSG_NOSIGNAL); }) == 1)
+        return 0;
+    return errno == EPIPE || errno == ECONNRESET ? 0 : -1;
 }
 
 void reap_keeper(KeeperLink* link)

@@ -47,7 +47,9 @@ struct ReceivedRecord {
 // none waits, or -1 with errno set.
 [[nodiscard]] int receive_record(const KeeperLink& link, bool wait, ReceivedRecord* record);
 
-// Sends one request. Returns 0, or -1 with errno set.
+// Sends one request. A keeper that has ended already (its end waits to be
+// read) has done what any request asks: that is no failure. Returns 0, or
+// -1 with errno set.
 [[nodiscard]] int send_request(const KeeperLink& link, KeeperRecord kind);
 
 // Reaps the keeper, which exits once it has sent the end. A host that reaps

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -113,7 +114,7 @@ TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTe
     // The program's end is the end of the plugin's input: it holds only its
     // standard streams, not a copy of the program's terminal.
     EXPECT_EQ(exit_status_of(&pipeline, pipeline.plugin), 0);
-    EXPECT_EQ(end_children(&pipeline), 0);
+    EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);
     free_argv(program);
     free_argv(plugin);
@@ -136,7 +137,7 @@ TEST(StartPipelineExec, ChildWhoseExecFailsEndsWith127AndSaysWhy)
     EXPECT_NE(err.find("Failed to exec plugin: No such file or directory\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Failed to exec the specified program: No such file or directory\n"), std::string::npos)
         << "the program's message goes to the tester's standard error, not into the pipeline: " << err;
-    EXPECT_EQ(end_children(&pipeline), 0);
+    EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);
 }
 
