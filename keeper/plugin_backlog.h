@@ -15,11 +15,13 @@ constexpr size_t PLUGIN_BACKLOG_BYTES = 65536;
 struct PluginBacklog {
     std::array<char, PLUGIN_BACKLOG_BYTES> bytes{};
     size_t size = 0;
-    size_t dropped = 0; // bytes the plugin never got
+    size_t dropped = 0;         // bytes the plugin never got
+    bool front_in_record = false; // the plugin has the start of the first record
 };
 
-// Appends `chunk`; makes room by dropping the oldest bytes up to the end of
-// a record (a '\n' or '\r'), or all older bytes when none ends in time.
+// Appends `chunk`; makes room by dropping the oldest whole records (each
+// ends in a '\n' or '\r'), after the one whose start the plugin already
+// has; all older bytes when no record ends in time.
 void add_to_backlog(PluginBacklog* backlog, std::string_view chunk);
 
 // Forgets the first `count` bytes, which the plugin has taken.
