@@ -100,7 +100,8 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
  * is left of the run but the plugin gets SIGKILL. On a cancel, a free, or
  * the host's end however it comes (exit, SIGKILL, a crash), both groups get
  * SIGTERM, and every process of the run that is left SIGKILL once both have
- * ended or 0.5 s have passed.
+ * ended or 0.5 s have passed. The keeper finds the run's processes through
+ * /proc; where it is not mounted, only the two process groups are ended.
  *
  * What a host may do:
  *   threads  start, follow and free a run from any thread; a run outlives
@@ -179,7 +180,8 @@ VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outc
                          size_t message_size);
 
 /* Copies the encoder's last lines of output, as a terminal would show them,
- * into `text` (terminated, cut from the front to fit). Returns the length. */
+ * into `text` (terminated, cut from the front to fit). The keeper hands them
+ * over at the run's end: before it, the text is empty. Returns the length. */
 VANTREL_API size_t vantrel_run_encoder_lines(const vantrel_run *run, char *text, size_t size);
 
 /* The process ids, for a host that shows them. They are the keeper's

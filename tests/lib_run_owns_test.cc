@@ -160,17 +160,40 @@ INSTANTIATE_TEST_SUITE_P(Ways, TestHost, testing::ValuesIn(HOST_CASES),
                              return name;
                          });
 
-TEST(TestHostKilled, LeavesNothingOfItsRun)
-{
+// Killed outright, the host closes its end of the run's socket; with a
+// copy forked without exec that keeps the socket open, the keeper sees its
+// parent go instead.
+class TestHostKilled : public testing::TestWithParam<const char*> {
+protected:
     TempFolder folder;
+};
+
+TEST_P(TestHostKilled, LeavesNothingOfItsRun)
+{
     WatchedRun host;
-    ASSERT_EQ(start_process(Launch{.argv = {VANTREL_TEST_HOST, "hold", stubborn_encoder(folder)}}, &host), 0);
-    const std::vector<pid_t> processes = run_processes(host.pid, stubborn_grandchildren(folder));
+    ASSERT_EQ(start_process(Launch{.argv = {VANTREL_TEST_HOST, GetParam(), stubborn_encoder(folder)}}, &host), 0);
+    ASSERT_TRUE(wait_for_output(&host, [](std::string_view out) { return out.find("started\n") != out.npos; }));
+    const std::string out = output_so_far(host);
+    const pid_t copy = out.starts_with("copy=") ? static_cast<pid_t>(std::stol(out.substr(5))) : -1;
+    std::vector<pid_t> processes = run_processes(host.pid, stubborn_grandchildren(folder));
+    std::erase(processes, copy);
     ASSERT_GE(processes.size(), 6U);
     ASSERT_EQ(kill(host.pid, SIGKILL), 0);
     EXPECT_TRUE(wait_for_end(&host));
     EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    if (copy > 0) {
+        EXPECT_TRUE(pid_alive(copy)) << "the copy, which held the socket, was to outlive the run";
+        kill(copy, SIGKILL);
+        EXPECT_TRUE(wait_until([&] { return all_gone({copy}); }));
+    }
     stop_watched(&host);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, TestHostKilled, testing::Values("hold", "fork-hold"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 } // namespace

@@ -13,6 +13,8 @@
 //      reap-all:       a SIGCHLD handler that reaps every child; three runs
 //      fork:           a copy of the host, forked without exec, lives on
 //      hold:           says "started" and follows the run until it is killed
+//      fork-hold:      the same with a copy forked without exec, which says
+//                      "copy=PID" and lives on when the host is killed
 //
 // Each run's end is one line: "exit=N signal=N stopped=N failed=N".
 #include <vantrel.h>
@@ -169,10 +171,18 @@ int main(int argc, char** argv)
     }
     if (mode == "fork")
         return with_a_forked_copy();
-    if (mode == "hold") {
+    if (mode == "hold" || mode == "fork-hold") {
         vantrel_run* run = start_run();
         if (run == nullptr)
             return 1;
+        if (mode == "fork-hold") {
+            const pid_t copy = fork();
+            if (copy == 0) {
+                pause();
+                _exit(0);
+            }
+            std::printf("copy=%d\n", static_cast<int>(copy));
+        }
         std::puts("started");
         std::fflush(stdout);
         return follow({run}, 1);
