@@ -89,7 +89,31 @@ VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const c
  * errno ERANGE when it does not fit. */
 VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
 
-/* ---- Runs -------------------------------------------------------------- */
+/* ---- Runs --------------------------------------------------------------
+ *
+ * Each run's processes live under a keeper of the kit's own
+ * (libexec/vantrel/vantrel-keeper), the host's one child per run, started
+ * with posix_spawn in a process group of its own. It starts the encoder and
+ * the plugin, each leading a process group of its own, and as a child
+ * subreaper it reaps every process they start, however they start it
+ * (background jobs, setsid, double forks). When the encoder ends, all that
+ * is left of the run but the plugin gets SIGKILL. On a cancel, a free, or
+ * the host's end however it comes (exit, SIGKILL, a crash), both groups get
+ * SIGTERM, and every process of the run that is left SIGKILL once both have
+ * ended or 0.5 s have passed. The keeper finds the run's processes through
+ * /proc; where it is not mounted, only the two process groups are ended.
+ *
+ * What a host may do:
+ *   threads  start, follow and free a run from any thread; a run outlives
+ *            the thread that started it
+ *   signals  ignore SIGCHLD, or reap every child with waitpid(-1, ...): the
+ *            run's end comes over its descriptor, and the library reaps its
+ *            keeper itself (one the host reaped first is no failure). The
+ *            library blocks no signal and installs no handler.
+ *   fork     fork without exec while runs go: a copy that holds a run's
+ *            descriptor does not hold up its end. The descriptor is
+ *            close-on-exec.
+ */
 
 typedef struct vantrel_run vantrel_run;
 
@@ -111,19 +135,19 @@ struct vantrel_run_options {
 #define VANTREL_RUN_ENDED 2  /* both processes ended and reaped, all read */
 
 /*
- * Starts the encoder with its standard output and error on a terminal, and
- * the plugin beside it. Each leads a process group of its own and dies with
- * the thread that started it. Returns 0 with *run set, or -1.
- *
- * The run learns of its children's end from process descriptors (Linux 5.3
- * and later). Where the kernel has none (older kernels, and tools such as
- * valgrind that do not know them), it looks for their end every 20 ms
- * instead, so vantrel_run_fd also wakes the host that often.
+ * Starts the run's keeper, which starts the encoder with its standard
+ * output and error on a terminal, and the plugin beside it; returns once
+ * both run. Returns 0 with *run set, or -1 (with the errno of the program
+ * that could not start, ENOENT say). Nothing of a run needs process
+ * descriptors or close_range: it runs as well on kernels without them
+ * (before 5.3 and 5.9) and under tools that do not know them, valgrind's
+ * memcheck among them.
  */
 VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
 
 /* A descriptor that becomes readable whenever vantrel_run_next has work.
- * It is closed once the run has ended or been cancelled. */
+ * It stays open until vantrel_run_free; once the run has ended, leave it
+ * out of the event loop. */
 VANTREL_API int vantrel_run_fd(const vantrel_run *run);
 
 /*
@@ -137,8 +161,9 @@ VANTREL_API int vantrel_run_fd(const vantrel_run *run);
 VANTREL_API int vantrel_run_next(vantrel_run *run, struct vantrel_report *report, char *message,
                      size_t message_size);
 
-/* Ends the encoder and the plugin (SIGTERM, then SIGKILL) and reaps both.
- * Returns 0, or -1 when the run had already ended. */
+/* Ends the encoder and the plugin (SIGTERM, then SIGKILL) and all they
+ * started, and waits until every one of them is reaped (at most about half
+ * a second). Returns 0, or -1 when the run had already ended. */
 VANTREL_API int vantrel_run_cancel(vantrel_run *run);
 
 struct vantrel_outcome {
@@ -158,14 +183,17 @@ VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outc
                          size_t message_size);
 
 /* Copies the encoder's last lines of output, as a terminal would show them,
- * into `text` (terminated, cut from the front to fit). Returns the length. */
+ * into `text` (terminated, cut from the front to fit). The keeper hands them
+ * over at the run's end: before it, the text is empty. Returns the length. */
 VANTREL_API size_t vantrel_run_encoder_lines(const vantrel_run *run, char *text, size_t size);
 
-/* The process ids, for a host that watches them itself. */
+/* The process ids, for a host that shows them. They are the keeper's
+ * children, not the host's: the host cannot wait for them. */
 VANTREL_API pid_t vantrel_run_encoder_pid(const vantrel_run *run);
 VANTREL_API pid_t vantrel_run_plugin_pid(const vantrel_run *run);
 
-/* Cancels the run if it is still going, and releases it. NULL is allowed. */
+/* Cancels the run if it is still going, reaps its keeper, and releases it.
+ * NULL is allowed. */
 VANTREL_API void vantrel_run_free(vantrel_run *run);
 
 #ifdef __cplusplus

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The plugin table as a host reads it: the installed file, found beside the
 // library, and its rows.
+#include "code_place.h"
 #include "file_start.h"
 #include "plugin_table.h"
 #include "text_part.h"
 
 #include <vantrel.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,18 +27,6 @@ constexpr size_t TABLE_BYTES = 16384;
 constexpr std::string_view TABLE_FROM_HERE = VANTREL_TABLE_FROM_HERE;
 constexpr std::string_view TABLE_INSTALLED = VANTREL_TABLE_INSTALLED;
 
-[[nodiscard]] int copy_path(std::string_view folder, std::string_view rest, char* path, size_t size)
-{
-    if (folder.size() + rest.size() + 1 > size) {
-        errno = ERANGE;
-        return -1;
-    }
-    std::memcpy(path, folder.data(), folder.size());
-    std::memcpy(path + folder.size(), rest.data(), rest.size());
-    path[folder.size() + rest.size()] = '\0';
-    return 0;
-}
-
 // Reads the whole file into `buffer`; -1 when it cannot or it is too large.
 [[nodiscard]] ssize_t read_file(const char* path, std::array<char, TABLE_BYTES>* buffer)
 {
@@ -50,39 +38,11 @@ constexpr std::string_view TABLE_INSTALLED = VANTREL_TABLE_INSTALLED;
     return length;
 }
 
-// The path of the file that holds this code: the shared library, or the
-// program that linked the static one.
-[[nodiscard]] int code_path(std::array<char, PATH_MAX>* path)
-{
-#if VANTREL_IN_SHARED_LIBRARY
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&vantrel_plugin_table_path), &info) == 0 ||
-        info.dli_fname == nullptr || std::strlen(info.dli_fname) >= path->size())
-        return -1;
-    std::strcpy(path->data(), info.dli_fname);
-#else
-    const ssize_t length = readlink("/proc/self/exe", path->data(), path->size() - 1);
-    if (length < 0)
-        return -1;
-    (*path)[static_cast<size_t>(length)] = '\0';
-#endif
-    return 0;
-}
-
 } // namespace
 
 extern "C" int vantrel_plugin_table_path(char* path, size_t size)
 {
-    std::array<char, PATH_MAX> code{};
-    if (code_path(&code) == 0 && code[0] == '/') {
-        const std::string_view object(code.data());
-        const std::string_view folder = text_part(object, 0, object.rfind('/') + 1);
-        if (copy_path(folder, TABLE_FROM_HERE, path, size) != 0)
-            return -1;
-        if (access(path, R_OK) == 0)
-            return 0;
-    }
-    return copy_path(TABLE_INSTALLED, "", path, size);
+    return path_beside_code(TABLE_FROM_HERE, TABLE_INSTALLED, R_OK, path, size);
 }
 
 extern "C" int vantrel_plugin_find(const char* table, const char* encoder, vantrel_plugin* plugin)

@@ -2,34 +2,47 @@
 // A run as the host holds it: its descriptor, its reports, its end.
 #include "run.h"
 
-#include "run_pump.h"
-
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-void close_fd(int* fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
-}
-
-void close_run_fds(vantrel_run* run)
-{
-    for (int* fd : {&run->epoll_fd, &run->terminal_fd, &run->plugin_input_fd, &run->plugin_output_fd,
-                    &run->timer_fd, &run->encoder_pidfd, &run->plugin_pidfd, &run->child_poll_fd})
-        close_fd(fd);
-}
-
 void release_run(vantrel_run* run)
 {
     run->~vantrel_run();
     std::free(run);
+}
+
+int take_record(vantrel_run* run, const ReceivedRecord& record)
+{
+    switch (record.kind) {
+    case RECORD_REPORT:
+        std::memcpy(run->pending.data(), record.payload.data(), record.size);
+        run->pending_from = 0;
+        run->pending_size = record.size;
+        return 0;
+    case RECORD_TAIL:
+        run->tail = OutputTail{};
+        if (record.size > 0) {
+            run->tail.cut = record.payload[0] != 0;
+            keep_output(&run->tail, std::string_view(record.payload.data() + 1, record.size - 1));
+        }
+        return 0;
+    case RECORD_END:
+        if (record.size != sizeof run->end)
+            return -1;
+        std::memcpy(&run->end, record.payload.data(), sizeof run->end);
+        run->end_received = true;
+        return 0;
+    case 0:
+        run->keeper_lost = !run->end_received;
+        run->end_received = true;
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 namespace {
@@ -43,11 +56,25 @@ void copy_text(const char* source, char* text, size_t size)
     text[length] = '\0';
 }
 
+// Moves what the line reader has room for from the pending report record.
+void take_pending(vantrel_run* run)
+{
+    const std::span<char> space = free_space(&run->lines);
+    const size_t count = std::min(space.size(), run->pending_size - run->pending_from);
+    std::memcpy(space.data(), run->pending.data() + run->pending_from, count);
+    add_bytes(&run->lines, count);
+    run->pending_from += count;
+    if (run->pending_from == run->pending_size)
+        run->pending_from = run->pending_size = 0;
+}
+
 // Reads the plugin's next line, if one is there, keeping the last valid report.
 [[nodiscard]] bool take_report(vantrel_run* run, vantrel_report* report, char* message, size_t message_size)
 {
+    take_pending(run);
     std::array<char, REPORT_LINE_BYTES> line{};
-    const size_t length = take_line(&run->lines, run->plugin_output_fd < 0, line);
+    const bool at_end = run->end_received && run->pending_size == 0;
+    const size_t length = take_line(&run->lines, at_end, line);
     if (length == 0)
         return false;
     std::array<char, LAST_MESSAGE_BYTES> text{};
@@ -62,28 +89,45 @@ void copy_text(const char* source, char* text, size_t size)
     return true;
 }
 
+// The run is over: the keeper has said so and exits, and is reaped.
+[[nodiscard]] int end_run(vantrel_run* run)
+{
+    run->ended = true;
+    reap_keeper(&run->keeper);
+    if (run->keeper_lost) {
+        errno = EPIPE;
+        return -1;
+    }
+    return VANTREL_RUN_ENDED;
+}
+
 } // namespace
 
 extern "C" int vantrel_run_fd(const vantrel_run* run)
 {
-    return run->epoll_fd;
+    return run->keeper.fd;
 }
 
 extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* message, size_t message_size)
 {
     if (run->ended)
         return VANTREL_RUN_ENDED;
-    if (take_report(run, report, message, message_size))
-        return VANTREL_RUN_REPORT;
-    if (pump_run(run) != 0)
-        return -1;
-    if (take_report(run, report, message, message_size))
-        return VANTREL_RUN_REPORT;
-    if (!run_is_over(*run))
-        return VANTREL_RUN_WAIT;
-    run->ended = true;
-    close_run_fds(run);
-    return VANTREL_RUN_ENDED;
+    for (;;) {
+        if (take_report(run, report, message, message_size))
+            return VANTREL_RUN_REPORT;
+        if (run->pending_size > 0)
+            continue; // a line filled the reader and was taken cut
+        if (run->end_received)
+            return end_run(run);
+        ReceivedRecord record;
+        const int got = receive_record(run->keeper, false, &record);
+        if (got <= 0)
+            return got == 0 ? VANTREL_RUN_WAIT : -1;
+        if (take_record(run, record) != 0) {
+            errno = EPROTO;
+            return -1;
+        }
+    }
 }
 
 extern "C" int vantrel_run_cancel(vantrel_run* run)
@@ -92,14 +136,22 @@ extern "C" int vantrel_run_cancel(vantrel_run* run)
         errno = EALREADY;
         return -1;
     }
-    std::array<Child, 2> children{run->encoder, run->plugin};
-    ProcessError error;
-    const int result = end_children(children, &error);
-    run->encoder = children[0];
-    run->plugin = children[1];
+    int result = send_request(run->keeper, REQUEST_CANCEL);
+    // What the plugin reported still is dropped; the end is waited for.
+    while (!run->end_received) {
+        ReceivedRecord record;
+        if (receive_record(run->keeper, true, &record) != 1) {
+            result = -1;
+            break;
+        }
+        if (record.kind != RECORD_REPORT && take_record(run, record) != 0)
+            result = -1;
+    }
+    run->lines = LineReader{};
+    run->pending_from = run->pending_size = 0;
     run->cancelled = true;
     run->ended = true;
-    close_run_fds(run);
+    reap_keeper(&run->keeper);
     return result;
 }
 
@@ -109,15 +161,15 @@ extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* out
     *outcome = vantrel_outcome{};
     outcome->ended = run->ended ? 1 : 0;
     outcome->cancelled = run->cancelled ? 1 : 0;
-    const int status = run->encoder.status;
-    outcome->exit_status = run->encoder.reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome->signal = run->encoder.reaped && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    // A plugin that the library had to end has not failed by itself.
-    const bool ended_by_library = run->cancelled || run->plugin_ending >= PluginEnding::TERMINATED;
-    const int plugin_status = run->plugin.status;
-    outcome->plugin_failed = run->plugin.reaped && !ended_by_library &&
+    const int status = run->end.encoder_status;
+    const bool encoder_ended = run->end_received && status >= 0;
+    outcome->exit_status = encoder_ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome->signal = encoder_ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // A plugin that the keeper had to end has not failed by itself.
+    const int plugin_status = run->end.plugin_status;
+    outcome->plugin_stopped = run->end.plugin_stopped != 0 || run->cancelled ? 1 : 0;
+    outcome->plugin_failed = run->end_received && plugin_status >= 0 && outcome->plugin_stopped == 0 &&
                              !(WIFEXITED(plugin_status) && WEXITSTATUS(plugin_status) == 0);
-    outcome->plugin_stopped = ended_by_library ? 1 : 0;
     outcome->last = run->last;
     copy_text(run->last.kind == VANTREL_REJECTED ? "" : run->last_message.data(), message, message_size);
 }
@@ -129,12 +181,12 @@ extern "C" size_t vantrel_run_encoder_lines(const vantrel_run* run, char* text, 
 
 extern "C" pid_t vantrel_run_encoder_pid(const vantrel_run* run)
 {
-    return run->encoder.pid;
+    return run->encoder_pid;
 }
 
 extern "C" pid_t vantrel_run_plugin_pid(const vantrel_run* run)
 {
-    return run->plugin.pid;
+    return run->plugin_pid;
 }
 
 extern "C" void vantrel_run_free(vantrel_run* run)
@@ -143,6 +195,7 @@ extern "C" void vantrel_run_free(vantrel_run* run)
         return;
     if (!run->ended)
         static_cast<void>(vantrel_run_cancel(run));
-    close_run_fds(run);
+    reap_keeper(&run->keeper);
+    close_keeper_link(&run->keeper);
     release_run(run);
 }

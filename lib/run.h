@@ -1,52 +1,41 @@
 // SPDX-License-Identifier: MIT
-// One run: the encoder on a terminal, its plugin beside it, and what the
-// library holds of them until the host frees the run.
+// One run as the host holds it: the link to its keeper, which starts,
+// follows and ends the encoder and the plugin, and what the keeper has
+// told of them until the host frees the run.
 #pragma once
 
+#include "keeper_link.h"
 #include "line_reader.h"
 #include "output_tail.h"
 
-#include <child_process.h>
 #include <vantrel.h>
 
 #include <array>
 
 constexpr size_t LAST_MESSAGE_BYTES = 1024;
 
-// Where the plugin is in its ending, once the encoder's output is over.
-enum class PluginEnding {
-    RUNNING,     // still fed with the encoder's output
-    INPUT_ENDED, // its input closed; it has a grace period to end itself
-    TERMINATED,  // SIGTERM sent; SIGKILL follows
-    KILLED,
-};
-
 struct vantrel_run {
-    int epoll_fd = -1;
-    int terminal_fd = -1;      // master of the encoder's terminal
-    int plugin_input_fd = -1;  // the library's end of the plugin's input
-    int plugin_output_fd = -1; // read end of the plugin's output
-    int timer_fd = -1;         // the plugin's grace periods
-    int encoder_pidfd = -1;    // readable once the encoder has ended
-    int plugin_pidfd = -1;
-    int child_poll_fd = -1;    // where the kernel has no process descriptors: a
-                               // periodic timer to look for the children's end
-    Child encoder{};
-    Child plugin{};
-    PluginEnding plugin_ending = PluginEnding::RUNNING;
+    KeeperLink keeper{};
+    pid_t encoder_pid = -1;
+    pid_t plugin_pid = -1;
+    bool end_received = false; // the keeper's end came: every report is in
+    bool keeper_lost = false;  // the keeper's end closed without the end
     bool cancelled = false;
     bool ended = false;
+    KeeperEnd end{-1, -1, 0, 0};
     OutputTail tail{};
     LineReader lines{};
+    // A report record not yet all taken into `lines`.
+    std::array<char, KEEPER_PAYLOAD_BYTES> pending{};
+    size_t pending_from = 0;
+    size_t pending_size = 0;
     vantrel_report last{VANTREL_REJECTED, VANTREL_ACCEPTED, -1.0, 0};
     std::array<char, LAST_MESSAGE_BYTES> last_message{};
 };
 
-// Closes `*fd` if it is open and marks it closed.
-void close_fd(int* fd);
-
-// Closes every descriptor the run holds.
-void close_run_fds(vantrel_run* run);
+// Takes in one record from the keeper: reports, the encoder's last output,
+// the end. Returns 0, or -1 when it is not one a running run expects.
+[[nodiscard]] int take_record(vantrel_run* run, const ReceivedRecord& record);
 
 // Gives back the memory of a run made by vantrel_run_start.
 void release_run(vantrel_run* run);

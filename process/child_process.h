@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Starting, ending and reaping child processes. Each child gets exactly the
+// Starting child processes. Each child gets exactly the
 // three standard streams it is given, a clean signal state, and optionally a
 // process group of its own and a signal for the death of its parent.
 // Nothing here keeps state of its own, so many threads may run children at once.
@@ -24,7 +24,7 @@ struct ChildSetup {
 // A started child, as the parent follows it.
 struct Child {
     pid_t pid = -1;
-    bool leads_group = false;
+    bool leads_group = false; // ended through its group
     bool reaped = false;
     int status = 0; // as waitpid gave it, once reaped
 };
@@ -47,23 +47,3 @@ constexpr int EXEC_FAILED_STATUS = 127;
 // signal is blocked, and SIGPIPE and SIGINT are at their defaults (another
 // signal the caller ignores stays ignored, as exec keeps it).
 [[nodiscard]] int start_child(const ChildSetup& setup, Child* child, ChildFailure* failure, ProcessError* error);
-
-// Reaps `child` if it has ended, without waiting. Returns 0 (child->reaped
-// tells whether it has ended), or -1 with `error` filled.
-[[nodiscard]] int reap_if_exited(Child* child, ProcessError* error);
-
-// Sends `signal_number` to every child not yet reaped, to its whole group
-// when it leads one. Returns 0, or -1 with `error` filled.
-[[nodiscard]] int signal_children(std::span<Child> children, int signal_number, ProcessError* error);
-
-// Reaps the children as they end, for up to `milliseconds`. Returns 0
-// (each child's `reaped` tells), or -1 with `error` filled.
-[[nodiscard]] int reap_within(std::span<Child> children, int milliseconds, ProcessError* error);
-
-// How long end_children lets a child that got SIGTERM end by itself.
-constexpr int END_GRACE_MS = 500;
-
-// Ends every child not yet reaped: SIGTERM to it (to its group when it leads
-// one), SIGKILL once END_GRACE_MS have passed, and reaps each. Returns 0, or
-// -1 with `error` filled when one could not be reaped.
-[[nodiscard]] int end_children(std::span<Child> children, ProcessError* error);

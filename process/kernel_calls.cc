@@ -7,20 +7,11 @@
 
 #include <cerrno>
 
-// The numbers are the same on every architecture but alpha, for headers
-// that are older than the calls.
-#ifndef SYS_pidfd_open
-#define SYS_pidfd_open 434
-#endif
+// The number is the same on every architecture but alpha, for headers
+// that are older than the call.
 #ifndef SYS_close_range
 #define SYS_close_range 436
 #endif
-
-int open_process_fd(pid_t pid)
-{
-    // Process descriptors are close-on-exec from their start.
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0U));
-}
 
 namespace {
 

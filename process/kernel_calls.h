@@ -2,18 +2,11 @@
 // System calls that the C library wraps only from some version on, made
 // directly so that the kit builds and runs with any glibc, whatever its
 // headers declare and with which linkage. Each says what happens on a
-// kernel that lacks the call (ENOSYS: Linux before 5.3 for process
-// descriptors, before 5.9 for close_range, and tools such as valgrind that
-// do not know them).
+// kernel that lacks the call (ENOSYS: Linux before 5.9 for close_range,
+// and tools such as valgrind that do not know it).
 #pragma once
 
 #include <sys/types.h>
-
-// A descriptor that becomes readable once process `pid`, a child of the
-// caller, has ended; close-on-exec. -1 with errno set, ENOSYS where the
-// kernel has no process descriptors: the caller must then look for the
-// child's end itself.
-[[nodiscard]] int open_process_fd(pid_t pid);
 
 // Closes every descriptor from `first` to `last`, both included. Where the
 // kernel has no close_range, closes them one by one up to the soft limit of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "driver.h"
 
+#include "children.h"
 #include "eintr.h"
 #include "report_decode.h"
 #include "run_summary.h"
@@ -144,24 +145,13 @@ struct TesterRun {
     bool ended_by_tester = false;
 };
 
-// Runs `step` on both children as one span, keeping what it learns of them.
-template <typename Step>
-void on_both(Pipeline* pipeline, Step step)
-{
-    std::array<Child, 2> both = {pipeline->program, pipeline->plugin};
-    step(std::span<Child>(both));
-    pipeline->program = both[0];
-    pipeline->plugin = both[1];
-}
-
-// Ends and reaps both children, saying so if that fails.
+// Ends both children and all they started, saying so if that fails.
 void end_both(Pipeline* pipeline)
 {
-    on_both(pipeline, [](std::span<Child> both) {
-        ProcessError error;
-        if (end_children(both, &error) != 0)
-            print_error("Cannot end the children", error.text.data());
-    });
+    if (end_children(pipeline) != 0) {
+        std::array<char, 128> reason{};
+        print_error("Cannot end the children", strerror_r(errno, reason.data(), reason.size()));
+    }
 }
 
 // A failure of the tester's own: its children go with it.
@@ -177,12 +167,9 @@ void end_both(Pipeline* pipeline)
     std::fflush(stdout);
     // Ctrl-C goes on to the children's groups, and they may have their own
     // way of ending on it: a while for that before SIGTERM.
-    if (signal_number == SIGINT) {
-        on_both(pipeline, [](std::span<Child> both) {
-            ProcessError error;
-            if (signal_children(both, SIGINT, &error) != 0 || reap_within(both, END_GRACE_MS, &error) != 0)
-                print_error("Cannot interrupt the children", error.text.data());
-        });
+    if (signal_number == SIGINT && interrupt_children(pipeline, END_GRACE_MS) != 0) {
+        std::array<char, 128> reason{};
+        print_error("Cannot interrupt the children", strerror_r(errno, reason.data(), reason.size()));
     }
     end_both(pipeline);
     end_by_signal(signal_number);
@@ -190,10 +177,9 @@ void end_both(Pipeline* pipeline)
 
 void reap_exited(Pipeline* pipeline)
 {
-    ProcessError error;
-    for (Child* child : {&pipeline->program, &pipeline->plugin}) {
-        if (reap_if_exited(child, &error) != 0)
-            fail_run(pipeline, "Cannot reap a child", error.text.data());
+    if (follow_children(pipeline, 0) != 0) {
+        std::array<char, 128> reason{};
+        fail_run(pipeline, "Cannot hear the children's keeper", strerror_r(errno, reason.data(), reason.size()));
     }
 }
 

@@ -5,7 +5,6 @@
 #include "pty_pair.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,21 +99,38 @@ void report_exec_failure(const char* what, const ChildFailure& failure)
         std::fprintf(stderr, "%s: %s: %s\n", what, failure.call, message);
 }
 
-[[nodiscard]] int start_shell(char** argv, int input, int output, int error_output, const char* what,
-                              Child* child)
+// Waits until the keeper has started both children, saying on standard
+// error why one of them never ran its program (that one ends with status
+// 127 and is no failure here). -1 when neither could be forked.
+[[nodiscard]] int wait_for_start(Pipeline* pipeline)
 {
-    // Each child leads a process group of its own, so that ending it also
-    // ends what its shell started (the stages of a pipeline); the tester
-    // passes Ctrl-C on to both. A tester killed outright takes them with it.
-    const ChildSetup setup{argv, input, output, error_output, true, SIGTERM};
-    ChildFailure failure;
-    ProcessError error;
-    if (start_child(setup, child, &failure, &error) != 0) {
-        print_error("Cannot fork", error.text.data());
-        return -1;
+    ProcessError fork_error;
+    for (;;) {
+        ReceivedRecord record;
+        if (receive_record(pipeline->keeper, true, &record) != 1 || record.kind == RECORD_END || record.kind == 0) {
+            print_error("Cannot fork", fork_error.text[0] != '\0' ? fork_error.text.data() : nullptr);
+            return -1;
+        }
+        if (record.kind == RECORD_STARTED && record.size == sizeof(KeeperStarted)) {
+            KeeperStarted started{};
+            std::memcpy(&started, record.payload.data(), sizeof started);
+            // Each child leads a process group of its own, so that ending it
+            // also ends what its shell started (the stages of a pipeline).
+            pipeline->program = Child{started.encoder_pid, true, false, 0};
+            pipeline->plugin = Child{started.plugin_pid, true, false, 0};
+            return 0;
+        }
+        if (record.kind != RECORD_START_FAILED || record.size != sizeof(KeeperStartFailed))
+            continue;
+        KeeperStartFailed failed{};
+        std::memcpy(&failed, record.payload.data(), sizeof failed);
+        if (std::strcmp(failed.call, "fork") == 0)
+            set_process_error(&fork_error, "fork", failed.errnum);
+        else
+            report_exec_failure(failed.child == KEEPER_PLUGIN ? "Failed to exec plugin"
+                                                              : "Failed to exec the specified program",
+                                ChildFailure{failed.call, failed.errnum});
     }
-    report_exec_failure(what, failure);
-    return 0;
 }
 
 // Opens pair A and the report channel; nothing is left open on failure.
@@ -169,22 +185,26 @@ int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pi
     PtyPair reports; // master: the tester's end; slave: the plugin's output
     if (open_channels(report_pipe, &pair_a, &reports) != 0)
         return -1;
-    if (start_shell(plugin_argv, pair_a.master, reports.slave, STDERR_FILENO, "Failed to exec plugin",
-                    &pipeline->plugin) != 0) {
-        close_pty_pair(&pair_a);
-        close_pty_pair(&reports);
-        return -1;
-    }
-    pipeline->report_fd = reports.master;
-    close(pair_a.master);
+    // The plugin reads pair A and writes to the report channel, with the
+    // tester's standard error; the program reads the tester's standard input.
+    KeeperStart start;
+    start.mode = KEEPER_WATCH;
+    start.encoder_argv = program_argv;
+    start.plugin_argv = plugin_argv;
+    start.fds = {STDIN_FILENO, reports.slave, STDERR_FILENO, -1, pair_a.master, pair_a.slave};
+    const int started = start_keeper(start, &pipeline->keeper);
+    const int start_errno = errno;
+    close_pty_pair(&pair_a);
     close(reports.slave);
-    const int started = start_shell(program_argv, STDIN_FILENO, pair_a.slave, pair_a.slave,
-                                    "Failed to exec the specified program", &pipeline->program);
-    close(pair_a.slave);
+    pipeline->report_fd = reports.master;
     if (started != 0) {
         ProcessError error;
-        if (end_children(std::span<Child>(&pipeline->plugin, 1), &error) != 0)
-            print_error("Cannot end the plugin", error.text.data());
+        set_process_error(&error, "posix_spawn", start_errno);
+        print_error("Cannot fork", error.text.data());
+    }
+    if (started != 0 || wait_for_start(pipeline) != 0) {
+        reap_keeper(&pipeline->keeper);
+        close_keeper_link(&pipeline->keeper);
         close(pipeline->report_fd);
         pipeline->report_fd = -1;
         return -1;

@@ -5,13 +5,17 @@
 #pragma once
 
 #include "child_process.h"
+#include "keeper_link.h"
 
-// The tester's children and the descriptor their reports arrive on, which
-// is non-blocking and the only one the tester keeps.
+// The tester's children, as their keeper tells of them, and the
+// descriptor their reports arrive on, which is non-blocking and the only
+// one the tester keeps beside the keeper's socket.
 struct Pipeline {
     Child program;
     Child plugin;
     int report_fd = -1;
+    KeeperLink keeper;
+    bool keeper_ended = false; // both children and all they started are gone
 };
 
 // Prints "Error : TEXT" on standard error, or "Error : TEXT (REASON)" when
@@ -22,7 +26,8 @@ void print_error(const char* text, const char* reason = nullptr);
 // life of the process. Returns nullptr, after print_error, when memory runs out.
 [[nodiscard]] char** make_shell_argv(const char* command);
 
-// Starts the plugin, then the program, each with only its standard streams.
+// Starts the plugin, then the program, each with only its standard streams,
+// under a keeper that ends all that is left of them when the tester ends.
 // With `report_pipe` the plugin writes its reports to a pipe, as most hosts
 // read them, instead of a terminal. Returns 0 once both are started, or -1
 // after print_error, with every descriptor closed and a plugin already

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // vantrel-run and the tester on a kernel without process descriptors and
-// close_range, as a seccomp filter makes it: the end of a run is still
-// found, with the encoder's status, and children still get only their
-// standard streams.
+// close_range, as a seccomp filter makes it (and as valgrind is): the end
+// of a run is still found, with the encoder's status, and children still
+// get only their standard streams.
 #include "process_harness.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +68,11 @@ TEST_P(WithoutNewCalls, ChildrenHoldOnlyTheirStandardStreams)
 {
     WatchedRun run;
     ASSERT_EQ(start_process(Launch{.argv = GetParam().argv("exec sleep 600")}, &run), 0);
+    // The encoder and the plugin are the children of the run's keeper.
     std::vector<pid_t> children;
     const bool started = wait_until([&] {
-        children = children_of(run.pid);
+        const std::vector<pid_t> keepers = children_of(run.pid);
+        children = keepers.size() == 1 ? children_of(keepers.front()) : std::vector<pid_t>{};
         return children.size() == 2 || !still_running(&run);
     });
     if (!still_running(&run) && WIFEXITED(run.status) && WEXITSTATUS(run.status) == CANNOT_SET_UP)

@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutPseudoTerminal, testing::Values(4,
 struct ForkLimit {
     const char* what;
     int processes; // RLIMIT_NPROC, the tester itself included
+    const char* failed_call;
 };
 
 void PrintTo(const ForkLimit& c, std::ostream* out)
@@ -284,13 +285,15 @@ TEST_P(TesterWithoutFork, SaysSoEndsWithStatusOneAndLeavesNoChild)
     EXPECT_EQ(processes_of_user(uid), std::vector<pid_t>{}) << "the tester left a child behind";
     const ProcessRun run = stop_watched(&watched);
     EXPECT_TRUE(exited_with(run.status, 1)) << run.status << " " << run.err;
-    EXPECT_EQ(run.err, "Error : Cannot fork (fork: Resource temporarily unavailable)\n");
+    EXPECT_EQ(run.err, std::string("Error : Cannot fork (") + GetParam().failed_call +
+                           ": Resource temporarily unavailable)\n");
     EXPECT_FALSE(std::filesystem::exists(program_marker)) << "the program was started";
     std::filesystem::remove(program_marker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TesterWithoutFork,
-                         testing::Values(ForkLimit{"no plugin", 1}, ForkLimit{"no program", 2}));
+                         testing::Values(ForkLimit{"no keeper", 1, "posix_spawn"}, ForkLimit{"no plugin", 2, "fork"},
+                                         ForkLimit{"no program", 3, "fork"}));
 
 struct UnrunnableCommand {
     const char* what;

@@ -2,8 +2,7 @@
 // Each program under valgrind's memcheck over a short run: no invalid read or
 // write, no use of uninitialised memory, and no leak: what the tester keeps
 // for its whole life, its argument vectors, stays reachable to the end.
-// vantrel-run stands for every host of the library; valgrind knows no
-// process descriptors, so the library finds its children's end without them.
+// vantrel-run stands for every host of the library.
 #include "process_harness.h"
 
 #include <gtest/gtest.h>

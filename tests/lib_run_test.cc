@@ -306,6 +306,31 @@ TEST_F(Runs, ReportsOfAStandInPluginArriveInOrderWithTheLastKept)
     EXPECT_EQ(run.outcome.last.progress, 0.75); // a last line without its newline counts too
 }
 
+// A plugin that falls behind loses the oldest output, in whole records,
+// never the newest: its last report is where the encoder ended.
+TEST_F(Runs, ASlowPluginGetsTheNewestOutputInWholeRecords)
+{
+    constexpr int LINES = 100000; // far more than the backlog and the socket hold
+    const std::string done = folder.file("done");
+    const RunResult run = follow(start(
+        Argv({"/bin/sh", "-c", "seq -f 'line %.0f' " + std::to_string(LINES) + "; echo last; touch " + done}),
+        Argv({"/bin/sh", "-c",
+              "while [ ! -e " + done + " ]; do sleep 0.05; done; tr -d '\\r' | sed 's/.*/[W \"&\"]/'"})));
+    ASSERT_TRUE(run.ended);
+    ASSERT_FALSE(run.messages.empty());
+    EXPECT_EQ(run.messages.back(), "last");
+    EXPECT_LT(run.messages.size(), static_cast<size_t>(LINES)) << "nothing was dropped: the test shows nothing";
+    long previous = 0;
+    for (size_t i = 0; i + 1 < run.messages.size(); ++i) {
+        const std::string& message = run.messages[i];
+        ASSERT_EQ(message.rfind("line ", 0), 0U) << "a record was split: " << message;
+        const long number = std::stol(message.substr(5));
+        EXPECT_GT(number, previous) << "out of order";
+        previous = number;
+    }
+    EXPECT_EQ(run.rejected, 0);
+}
+
 TEST_F(Runs, AProgramThatCannotStartIsRefusedAndLeavesNothing)
 {
     for (const auto& [encoder, plugin] : {std::pair{"/nonexistent/encoder", "cat"}, {"true", "/nonexistent/plugin"}}) {

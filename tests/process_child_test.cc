@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Children started, ended and reaped the one way the kit does it, with tiny
-// commands that show what the child got.
+// Children started the one way the kit does it, with tiny commands that
+// show what the child got.
 #include "child_process.h"
 #include "process_harness.h"
 
@@ -55,7 +55,9 @@ ChildOutput run_reading(std::vector<std::string> args, bool own_group = false)
     close(null_input);
     result.out = read_to_end(out[0]);
     close(out[0]);
-    EXPECT_TRUE(wait_until([&] { return reap_if_exited(&result.child, &error) == 0 && result.child.reaped; }));
+    // Its output is over, so it is ending.
+    result.child.reaped = waitpid(result.child.pid, &result.child.status, 0) == result.child.pid;
+    EXPECT_TRUE(result.child.reaped);
     return result;
 }
 
@@ -177,12 +179,6 @@ Child start_shell(const char* command, bool own_group, int death_signal = 0)
     return child;
 }
 
-bool file_has_text(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    return std::filesystem::file_size(path, ignored) > 0 && !ignored;
-}
-
 TEST(StartChild, ChildHoldsOnlyItsThreeStandardStreams)
 {
     // Descriptors a host may have left inheritable.
@@ -191,92 +187,10 @@ TEST(StartChild, ChildHoldsOnlyItsThreeStandardStreams)
     ASSERT_EQ(pipe(plain_pipe.data()), 0);
     Child child = start_shell("exec sleep 600", false);
     EXPECT_TRUE(holds_only_standard_streams(child.pid)) << testing::PrintToString(open_descriptors(child.pid));
-    std::array<Child, 1> children = {child};
-    ProcessError error;
-    EXPECT_EQ(end_children(children, &error), 0) << error.text.data();
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(waitpid(child.pid, nullptr, 0), child.pid);
     for (int fd : {plain_copy, plain_pipe[0], plain_pipe[1]})
         close(fd);
-}
-
-struct EndCase {
-    const char* what;
-    const char* command;
-    bool own_group;
-    int ended_by; // the signal the child dies of
-};
-
-void PrintTo(const EndCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
-
-class EndChildren : public testing::TestWithParam<EndCase> {};
-
-TEST_P(EndChildren, EndsAndReapsEveryChild)
-{
-    // Each writes its pid (and its background job's) to a file once its trap is set.
-    const auto ready = std::filesystem::temp_directory_path() /
-                       ("vantrel-end-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
-    const std::string command = std::string(GetParam().command) + " echo $! > " + ready.string() + "; wait";
-    std::array<Child, 2> children = {start_shell(command.c_str(), GetParam().own_group),
-                                     start_shell("exec sleep 600", false)};
-    ASSERT_TRUE(wait_until([&] { return file_has_text(ready); }));
-    pid_t background = -1;
-    FILE* file = std::fopen(ready.c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fscanf(file, "%d", &background), 1);
-    std::fclose(file);
-    std::filesystem::remove(ready);
-
-    ProcessError error;
-    ASSERT_EQ(end_children(children, &error), 0) << error.text.data();
-    EXPECT_TRUE(children[0].reaped && children[1].reaped);
-    EXPECT_TRUE(WIFSIGNALED(children[0].status) && WTERMSIG(children[0].status) == GetParam().ended_by)
-        << children[0].status;
-    EXPECT_TRUE(WIFSIGNALED(children[1].status) && WTERMSIG(children[1].status) == SIGTERM);
-    if (GetParam().own_group) {
-        EXPECT_TRUE(wait_until([&] { return !pid_alive(background); })) << "the group's other member lives on";
-    } else {
-        kill(background, SIGKILL);
-    }
-}
-
-const EndCase END_CASES[] = {
-    {"ends on SIGTERM", "sleep 600 &", false, SIGTERM},
-    {"ignores SIGTERM", "trap '' TERM; sleep 600 &", false, SIGKILL},
-    {"leads a group", "sleep 600 &", true, SIGTERM},
-    {"leads a group, ignores SIGTERM", "trap '' TERM; sleep 600 &", true, SIGKILL},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, EndChildren, testing::ValuesIn(END_CASES));
-
-TEST(EndChildren, LeavesReapedChildrenAlone)
-{
-    Child done = start_shell("exit 3", false);
-    ProcessError error;
-    ASSERT_TRUE(wait_until([&] { return reap_if_exited(&done, &error) == 0 && done.reaped; }));
-    std::array<Child, 1> children = {done};
-    EXPECT_EQ(end_children(children, &error), 0) << error.text.data();
-    EXPECT_TRUE(WIFEXITED(children[0].status) && WEXITSTATUS(children[0].status) == 3);
-}
-
-TEST(ReapIfExited, NeverWaitsForARunningChild)
-{
-    Child child = start_shell("exec sleep 600", false);
-    ProcessError error;
-    ASSERT_EQ(reap_if_exited(&child, &error), 0);
-    EXPECT_FALSE(child.reaped);
-    kill(child.pid, SIGKILL);
-    ASSERT_TRUE(wait_until([&] { return reap_if_exited(&child, &error) == 0 && child.reaped; }));
-    EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL);
-}
-
-TEST(ReapIfExited, SaysWhenTheChildIsNotOurs)
-{
-    Child stranger{1, false, false, 0};
-    ProcessError error;
-    EXPECT_EQ(reap_if_exited(&stranger, &error), -1);
-    EXPECT_STREQ(error.text.data(), "waitpid: No child processes");
 }
 
 // The death signal reaches the child when its parent ends: a helper process

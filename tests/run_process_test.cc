@@ -141,8 +141,8 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
     }
 }
 
-// Signals that end vantrel-run end its encoder and plugin first; SIGKILL,
-// which it cannot catch, ends them through their death signal.
+// Signals that end vantrel-run end its run first; SIGKILL, which it cannot
+// catch, closes its end of the keeper's socket, and the keeper ends the run.
 class RunSignal : public testing::TestWithParam<int> {
 protected:
     TempFolder folder;
@@ -158,14 +158,13 @@ TEST_P(RunSignal, MidRunLeavesNoProcess)
     WatchedRun run;
     ASSERT_EQ(start_process(run_launch({"--", "flac", "-8", "-f", "-o", folder.file("out.flac"), in}), &run), 0);
     ASSERT_TRUE(wait_for_output(&run, [](std::string_view out) { return out.find("[P ") != std::string_view::npos; }));
-    const std::vector<pid_t> children = children_of(run.pid);
-    ASSERT_EQ(children.size(), 2U);
+    // The keeper, the encoder and the plugin.
+    const std::vector<pid_t> run_processes = descendants_of(run.pid);
+    ASSERT_EQ(run_processes.size(), 3U);
     ASSERT_EQ(kill(run.pid, signal_number), 0);
     ASSERT_TRUE(wait_for_end(&run));
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
-    for (const pid_t child : children) {
-        EXPECT_TRUE(wait_until([child] { return !pid_alive(child) && !group_alive(child); })) << child;
-    }
+    EXPECT_TRUE(wait_until([&] { return all_gone(run_processes); }));
     stop_watched(&run);
 }
 

@@ -100,8 +100,8 @@ const Ending ENDINGS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TesterEnded, testing::ValuesIn(ENDINGS));
 
-// SIGKILL leaves the tester no time to end anything: the children end by
-// the death signal they were started with.
+// SIGKILL leaves the tester no time to end anything: its children's keeper
+// ends them once the tester's end of its socket has closed.
 TEST_F(ScratchDir, ChildrenEndWithATesterKilledOutright)
 {
     WatchedRun run;
@@ -161,7 +161,10 @@ TEST_F(ScratchDir, AChildThatExitsIsReapedAtTheNextPoll)
               0);
     const pid_t program = announced("program");
     EXPECT_TRUE(wait_until([&] { return reaped(program); })) << "the program stays a zombie";
-    EXPECT_EQ(children_of(run.pid), std::vector<pid_t>{announced("plugin")});
+    // The tester's one child is the keeper of its run.
+    const std::vector<pid_t> keeper = children_of(run.pid);
+    ASSERT_EQ(keeper.size(), 1U);
+    EXPECT_EQ(children_of(keeper[0]), std::vector<pid_t>{announced("plugin")});
     stop_watched(&run);
 }
 
@@ -187,10 +190,15 @@ TEST_F(ScratchDir, EachChildHoldsOnlyItsStandardStreamsAndNoControllingTerminal)
         EXPECT_EQ(terminal, 0) << "a pair became the controlling terminal of the tester's session";
     }
     // The tester leads a session of its own, out of reach of the run's
-    // group: it is ended by its pid, and takes its children with it.
-    const std::string stat = file_text("/proc/" + std::to_string(program) + "/stat");
-    pid_t tester_pid = -1;
-    std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %d", &tester_pid);
+    // group: it is ended by its pid, and takes its children with it. It is
+    // the parent of their keeper.
+    const auto parent_of = [](pid_t pid) {
+        const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+        pid_t parent = -1;
+        std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %*c %d", &parent);
+        return parent;
+    };
+    const pid_t tester_pid = parent_of(parent_of(program));
     ASSERT_GT(tester_pid, 1);
     kill(tester_pid, SIGTERM);
     EXPECT_TRUE(wait_until([&] { return !pid_alive(tester_pid) && !pid_alive(program) && !pid_alive(plugin); }));

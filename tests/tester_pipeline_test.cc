@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "children.h"
 #include "pipeline.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -46,12 +48,13 @@ std::string read_until(int fd, const std::string& expected, int timeout_ms)
     return text;
 }
 
-int exit_status_of(pid_t pid)
+// The exit status of `child` once the keeper has told of its end.
+int exit_status_of(Pipeline* pipeline, const Child& child)
 {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    EXPECT_EQ(follow_children(pipeline, 60000), 0);
+    if (!child.reaped || !WIFEXITED(child.status))
         return -1;
-    return WEXITSTATUS(status);
+    return WEXITSTATUS(child.status);
 }
 
 TEST(ShellArgv, HoldsBashDashCAndTheWholeCommand)
@@ -101,16 +104,17 @@ TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTe
     Pipeline pipeline;
     const int descriptors_before = open_descriptor_count();
     ASSERT_EQ(start_pipeline(program, plugin, GetParam().report_pipe, &pipeline), 0);
-    EXPECT_EQ(open_descriptor_count(), descriptors_before + 1) << "only the report descriptor is kept";
+    EXPECT_EQ(open_descriptor_count(), descriptors_before + 2) << "only the report descriptor and the keeper's socket are kept";
     EXPECT_NE(fcntl(pipeline.report_fd, F_GETFL) & O_NONBLOCK, 0);
 
     const std::string reports = read_until(pipeline.report_fd, "TO-STDERR", 60000);
     EXPECT_NE(reports.find("TO-STDOUT"), std::string::npos) << reports;
     EXPECT_NE(reports.find("TO-STDERR"), std::string::npos) << reports;
-    EXPECT_EQ(exit_status_of(pipeline.program.pid), 0);
+    EXPECT_EQ(exit_status_of(&pipeline, pipeline.program), 0);
     // The program's end is the end of the plugin's input: it holds only its
     // standard streams, not a copy of the program's terminal.
-    EXPECT_EQ(exit_status_of(pipeline.plugin.pid), 0);
+    EXPECT_EQ(exit_status_of(&pipeline, pipeline.plugin), 0);
+    EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);
     free_argv(program);
     free_argv(plugin);
@@ -127,12 +131,13 @@ TEST(StartPipelineExec, ChildWhoseExecFailsEndsWith127AndSaysWhy)
     Pipeline pipeline;
     testing::internal::CaptureStderr();
     ASSERT_EQ(start_pipeline(missing_argv, missing_argv, false, &pipeline), 0);
-    EXPECT_EQ(exit_status_of(pipeline.plugin.pid), 127);
-    EXPECT_EQ(exit_status_of(pipeline.program.pid), 127);
+    EXPECT_EQ(exit_status_of(&pipeline, pipeline.plugin), 127);
+    EXPECT_EQ(exit_status_of(&pipeline, pipeline.program), 127);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Failed to exec plugin: No such file or directory\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Failed to exec the specified program: No such file or directory\n"), std::string::npos)
         << "the program's message goes to the tester's standard error, not into the pipeline: " << err;
+    EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);
 }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,26 @@ std::vector<pid_t> children_of(pid_t pid)
             children.push_back(static_cast<pid_t>(child));
     }
     return children;
+}
+
+std::vector<pid_t> descendants_of(pid_t pid)
+{
+    std::vector<pid_t> found = children_of(pid);
+    for (size_t i = 0; i < found.size(); ++i) {
+        const std::vector<pid_t> more = children_of(found[i]);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
+bool all_gone(const std::vector<pid_t>& pids)
+{
+    for (const pid_t pid : pids) {
+        waitpid(pid, nullptr, WNOHANG); // ECHILD for all but the test's own
+        if (fs::exists(proc_path(pid, "")))
+            return false;
+    }
+    return true;
 }
 
 std::vector<int> open_descriptors(pid_t pid)

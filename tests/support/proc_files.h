@@ -11,6 +11,14 @@
 // The children of every thread of `pid`, in the order /proc lists them.
 std::vector<pid_t> children_of(pid_t pid);
 
+// Every descendant of `pid` now: its children, theirs, and so on.
+std::vector<pid_t> descendants_of(pid_t pid);
+
+// True once none of `pids` is in /proc, not even a zombie. One that became
+// the test's own child (the test reaps the orphans of its runs) is reaped
+// first, as init reaps what is left to it.
+bool all_gone(const std::vector<pid_t>& pids);
+
 // The descriptors `pid` holds open, in ascending order.
 std::vector<int> open_descriptors(pid_t pid);
 

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// Follow mode: the encoder's output read from its terminal, kept for the
+// host and passed on to the plugin, and the plugin's output sent to the host.
+#pragma once
+
+#include "keeper_run.h"
+
+// Reads what the encoder wrote; once every writer of its terminal has gone,
+// the plugin's input is over and its grace begins.
+void pass_on_encoder_output(KeeperRun* run);
+
+// Passes the backlog on to the plugin as far as it takes it; closes the
+// plugin's input once the encoder's output is over and all passed on.
+void feed_plugin(KeeperRun* run);
+
+// Reads the plugin's output into a report record while the host has room.
+void read_plugin_output(KeeperRun* run);
+
+// Ends a plugin that outlived its grace: its input closed, SIGTERM, then SIGKILL.
+void follow_plugin_ending(KeeperRun* run);

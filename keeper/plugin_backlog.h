@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The encoder's output that the plugin has not taken yet. The encoder never
+// waits for the plugin: when the plugin falls this far behind, the oldest
+// records go, whole, and the newest stay, since a plugin reports where the
+// encoder is now.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// Many screens of progress lines; a plugin this far behind has stalled.
+constexpr size_t PLUGIN_BACKLOG_BYTES = 65536;
+
+struct PluginBacklog {
+    std::array<char, PLUGIN_BACKLOG_BYTES> bytes{};
+    size_t size = 0;
+    size_t dropped = 0;         // bytes the plugin never got
+    bool front_in_record = false; // the plugin has the start of the first record
+};
+
+// Appends `chunk`; makes room by dropping the oldest whole records (each
+// ends in a '\n' or '\r'), after the one whose start the plugin already
+// has; all older bytes when no record ends in time.
+void add_to_backlog(PluginBacklog* backlog, std::string_view chunk);
+
+// Forgets the first `count` bytes, which the plugin has taken.
+void take_from_backlog(PluginBacklog* backlog, size_t count);

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "children.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+[[nodiscard]] long long now_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+void note_end(Pipeline* pipeline, const ReceivedRecord& record)
+{
+    KeeperChildEnded ended{};
+    std::memcpy(&ended, record.payload.data(), sizeof ended);
+    Child* child = ended.child == KEEPER_PLUGIN ? &pipeline->plugin : &pipeline->program;
+    child->reaped = true;
+    child->status = ended.status;
+}
+
+// Takes one record in; the keeper's end (or its socket closing) ends the run.
+void take_record(Pipeline* pipeline, const ReceivedRecord& record)
+{
+    if (record.kind == RECORD_CHILD_ENDED && record.size == sizeof(KeeperChildEnded)) {
+        note_end(pipeline, record);
+    } else if (record.kind == RECORD_END || record.kind == 0) {
+        pipeline->keeper_ended = true;
+        reap_keeper(&pipeline->keeper);
+        close_keeper_link(&pipeline->keeper);
+    }
+}
+
+[[nodiscard]] bool both_ended(const Pipeline& pipeline)
+{
+    return pipeline.keeper_ended || (pipeline.program.reaped && pipeline.plugin.reaped);
+}
+
+} // namespace
+
+int follow_children(Pipeline* pipeline, int wait_ms)
+{
+    const long long deadline = now_ms() + wait_ms;
+    while (!pipeline->keeper_ended) {
+        ReceivedRecord record;
+        const int got = receive_record(pipeline->keeper, false, &record);
+        if (got < 0)
+            return -1;
+        if (got == 1) {
+            take_record(pipeline, record);
+            continue;
+        }
+        const long long left = wait_ms < 0 ? -1 : deadline - now_ms();
+        if (both_ended(*pipeline) || (wait_ms >= 0 && left <= 0))
+            return 0;
+        pollfd ready{pipeline->keeper.fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return -1;
+    }
+    return 0;
+}
+
+int interrupt_children(Pipeline* pipeline, int grace_ms)
+{
+    if (pipeline->keeper_ended)
+        return 0;
+    if (send_request(pipeline->keeper, REQUEST_INTERRUPT) != 0)
+        return -1;
+    return follow_children(pipeline, grace_ms);
+}
+
+int end_children(Pipeline* pipeline)
+{
+    if (pipeline->keeper_ended)
+        return 0;
+    if (send_request(pipeline->keeper, REQUEST_CANCEL) != 0)
+        return -1;
+    // The keeper says it is done only once all of the run is gone.
+    while (!pipeline->keeper_ended) {
+        ReceivedRecord record;
+        if (receive_record(pipeline->keeper, true, &record) != 1)
+            return -1;
+        take_record(pipeline, record);
+    }
+    return 0;
+}

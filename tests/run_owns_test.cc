@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// vantrel-run owns every process of its run: ended by a signal it catches
+// or killed outright, with an encoder that leaves grandchildren behind, it
+// leaves nothing; an encoder's session left holding the terminal ends the
+// run with the encoder. Checked through /proc.
+#include "process_harness.h"
+#include "run_leftovers.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Launch run_launch(const std::string& encoder_command)
+{
+    return Launch{.argv = {VANTREL_RUN, "--plugin", "cat", "--", "/bin/sh", "-c", encoder_command}};
+}
+
+class RunProgramEnded : public testing::TestWithParam<int> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(RunProgramEnded, LeavesNoGrandchild)
+{
+    WatchedRun run;
+    ASSERT_EQ(start_process(run_launch(stubborn_encoder(folder)), &run), 0);
+    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
+    // The keeper, the encoder, its sleep, the plugin and both grandchildren.
+    ASSERT_GE(processes.size(), 6U);
+    ASSERT_EQ(kill(run.pid, GetParam()), 0);
+    EXPECT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    stop_watched(&run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunProgramEnded, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+TEST(RunProgramWithASessionLeftBehind, EndsWithTheEncodersStatusAndTheSessionGoes)
+{
+    TempFolder folder;
+    const ProcessRun run = run_to_end(run_launch(encoder_leaving_a_session(folder, 5)));
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 5) << run.status << run.err;
+    const pid_t grandchild = session_grandchild(folder);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(all_gone({grandchild})) << "the grandchild outlived the run";
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "run_leftovers.h"
+
+#include "process_harness.h"
+
+#include <algorithm>
+
+namespace {
+
+// A line of shell that writes the shell's process id to `file` whole, then
+// becomes `rest`.
+std::string announcing(const TempFolder& folder, const std::string& file, const std::string& rest)
+{
+    const std::string path = folder.file(file);
+    return "echo $$ > " + path + ".tmp && mv " + path + ".tmp " + path + "; exec " + rest;
+}
+
+pid_t announced(const TempFolder& folder, const std::string& file)
+{
+    if (!wait_for_file(folder.file(file)))
+        return -1;
+    return static_cast<pid_t>(std::stol(file_text(folder.file(file))));
+}
+
+} // namespace
+
+std::string stubborn_encoder(const TempFolder& folder)
+{
+    return "sh -c " + shell_quote("trap '' TERM; " + announcing(folder, "ignores-term", "sleep 600")) + " & " +
+           "setsid sh -c " + shell_quote(announcing(folder, "own-session", "sleep 600")) + " & sleep 600";
+}
+
+std::vector<pid_t> stubborn_grandchildren(const TempFolder& folder)
+{
+    const pid_t ignores_term = announced(folder, "ignores-term");
+    const pid_t own_session = announced(folder, "own-session");
+    if (ignores_term <= 0 || own_session <= 0)
+        return {};
+    return {ignores_term, own_session};
+}
+
+std::string encoder_leaving_a_session(const TempFolder& folder, int status)
+{
+    const std::string path = folder.file("own-session");
+    return "setsid sh -c " + shell_quote("echo $$ > " + path + ".tmp && mv " + path + ".tmp " + path +
+                                         "; exec sleep 600") +
+           " & while [ ! -e " + path + " ]; do sleep 0.01; done; exit " + std::to_string(status);
+}
+
+pid_t session_grandchild(const TempFolder& folder)
+{
+    return announced(folder, "own-session");
+}
+
+std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted)
+{
+    std::vector<pid_t> found;
+    const bool all_there = !wanted.empty() && wait_until([&] {
+        found = descendants_of(host);
+        return std::all_of(wanted.begin(), wanted.end(), [&](pid_t pid) {
+            return std::find(found.begin(), found.end(), pid) != found.end();
+        });
+    });
+    return all_there ? found : std::vector<pid_t>{};
+}

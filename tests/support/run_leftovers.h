@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Encoder commands that leave behind what real encoder commands may (a
+// grandchild that ignores SIGTERM, one in a session of its own holding the
+// terminal), for the tests that a run owns every process it starts,
+// whichever host runs it and however that host ends.
+#pragma once
+
+#include "temp_folder.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// How long the kit may take to end all that is left of a run: it gives
+// SIGTERM half a second before SIGKILL. Polled, never waited out.
+constexpr auto RUN_GONE_LIMIT = std::chrono::seconds(2);
+
+// A command for /bin/sh -c that starts both grandchildren, each of which
+// writes its process id into `folder`, and then waits for ever.
+std::string stubborn_encoder(const TempFolder& folder);
+
+// The two grandchildren's process ids, once both have written them; empty
+// when they have not within the harness's patience.
+std::vector<pid_t> stubborn_grandchildren(const TempFolder& folder);
+
+// A command that starts a grandchild in a session of its own holding the
+// terminal, writes its process id into `folder`, then exits with `status`.
+std::string encoder_leaving_a_session(const TempFolder& folder, int status);
+
+// The process id that encoder_leaving_a_session() wrote, or -1.
+pid_t session_grandchild(const TempFolder& folder);
+
+// Every descendant of `host` once the grandchildren `wanted` are among
+// them: all the processes of its runs. Empty if they never are.
+std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted);

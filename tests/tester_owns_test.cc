@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The tester owns every process of its run: ended by a signal it catches or
+// killed outright, with a program that leaves grandchildren behind, it
+// leaves nothing; a program's session left holding pair A ends the run with
+// the program. Checked through /proc.
+#include "process_harness.h"
+#include "run_leftovers.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TesterRunEnded : public testing::TestWithParam<int> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(TesterRunEnded, LeavesNoGrandchild)
+{
+    WatchedRun run;
+    ASSERT_EQ(start_process(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), &run), 0);
+    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
+    // The keeper, the program's shell, its sleep, the plugin's shell and both grandchildren.
+    ASSERT_GE(processes.size(), 6U);
+    ASSERT_EQ(kill(run.pid, GetParam()), 0);
+    EXPECT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    stop_watched(&run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
+{
+    TempFolder folder;
+    // A plugin that ends with its input, which a terminal ends with EIO.
+    const ProcessRun run = run_to_end(Launch{
+        .argv = {VANTREL_TESTER, "--until-exit", encoder_leaving_a_session(folder, 5), "while read -r line; do :; done"}});
+    EXPECT_TRUE(WIFEXITED(run.status)) << run.status << run.err;
+    EXPECT_NE(run.out.find("Program : exited with status 5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Plugin : exited with status 0\n"), std::string::npos) << run.out;
+    const pid_t grandchild = session_grandchild(folder);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(all_gone({grandchild})) << "the grandchild outlived the run";
+}
+
+} // namespace
