@@ -54,7 +54,7 @@ inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, c
     const std::vector<char> bytes(data + 1, data + size);
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
-    Reporter reporter{parser, arguments, true, {}};
+    Reporter reporter{parser, arguments, {}};
     std::array<char, REPORT_LINE_BYTES> line{};
     std::string_view record;
     for (size_t at = 0; at < output.size(); at += read_size) {

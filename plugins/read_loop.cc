@@ -163,7 +163,7 @@ InputState take_waiting_input(int fd, LoopState* loop)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{{plugin.parse_record, arguments, plugin.reads_growing_record, {}}, plugin.interval_us, reporting,
+    LoopState loop{{plugin.parse_record, arguments, {}}, plugin.interval_us, reporting,
                    {}, now_ns()};
     for (;;) {
         const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;

@@ -37,7 +37,7 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
 
 void follow_growing(Reporter* reporter, std::string_view record)
 {
-    if (!reporter->reads_growing_record || record.empty())
+    if (record.empty())
         return;
     std::array<char, RECORD_BYTES_KEPT> plain;
     follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));

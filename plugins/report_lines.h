@@ -14,7 +14,6 @@
 struct Reporter {
     RecordParser parse_record;
     PluginArguments arguments;
-    bool reads_growing_record; // as the plugin's table says
     FollowState follow;
 };
 
@@ -24,8 +23,8 @@ struct Reporter {
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
                                              std::span<char, REPORT_LINE_BYTES> line);
 
-// Shows the parser `record`, whose end has not yet arrived, when the plugin
-// reads growing records: a figure in it becomes the newest. Prints nothing.
+// Shows the parser `record`, whose end has not yet arrived: a figure in it
+// becomes the newest. Prints nothing.
 void follow_growing(Reporter* reporter, std::string_view record);
 
 // The progress line for the newest figure, when one has come since the last

@@ -5,7 +5,6 @@
 #include "message_line.h"
 #include "text_view.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,22 +55,23 @@ int last_counter(std::string_view record, int32_t* count)
 
 } // namespace
 
-int read_arguments(int argc, char** argv, PluginArguments* arguments, std::string_view* error)
+int read_arguments(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
+                   std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error)
 {
-    // The message names what it found, so it lives on after the call.
-    static std::array<char, 256> message{};
     if (argc <= TOTAL_ARGUMENT) {
-        std::snprintf(message.data(), message.size(), "no total frame count given; usage: %s %s; %s",
-                      PROGRAM.data(), USAGE.data(), TOTAL_RULE.data());
-        *error = message.data();
+        std::snprintf(room.data(), room.size(), "no total frame count given; usage: %.*s %.*s; %.*s",
+                      static_cast<int>(plugin.program.size()), plugin.program.data(),
+                      static_cast<int>(plugin.usage.size()), plugin.usage.data(),
+                      static_cast<int>(TOTAL_RULE.size()), TOTAL_RULE.data());
+        *error = room.data();
         return -1;
     }
     const char* total = argv[TOTAL_ARGUMENT];
     int32_t value = 0;
     if (read_decimal(total, &value) != 0 || value <= 0) {
-        std::snprintf(message.data(), message.size(), "total frame count \"%.48s\" is not a number above 0; %s",
-                      total, TOTAL_RULE.data());
-        *error = message.data();
+        std::snprintf(room.data(), room.size(), "total frame count \"%.48s\" is not a number above 0; %.*s", total,
+                      static_cast<int>(TOTAL_RULE.size()), TOTAL_RULE.data());
+        *error = room.data();
         return -1;
     }
     arguments->total = value;

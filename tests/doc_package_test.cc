@@ -4,6 +4,7 @@
 // its programs, what lintian finds, and the tester run from a scratch root
 // that dpkg -x unpacked it into, with the FLAC plugin from the package.
 #include "process_harness.h"
+#include "registry.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
-                                "Vantrel_plugin-toolame",
-                                "Vantrel_plugin-lame", "Vantrel_plugin-oggenc", "Vantrel_plugin-opusenc",
-                                "Vantrel_plugin-twolame", "Vantrel_plugin-wavpack"};
+// The tester and every plugin of the registry.
+std::vector<std::string> programs()
+{
+    std::vector<std::string> names = {"Vantrel_plugin_tester"};
+    for (const RegistryRow& row : registry_rows())
+        names.emplace_back(row.plugin.program);
+    return names;
+}
 
 bool exited_with_0(const ProcessRun& run)
 {
@@ -117,13 +122,15 @@ TEST_F(DebianPackage, NamesItsMaintainerAndTheLibrariesItNeeds)
     EXPECT_NE(dpkg_deb({"-f", package.string(), "Depends"}).find("libc6"), std::string::npos);
 }
 
-TEST_F(DebianPackage, HoldsTheFourProgramsAndTheirManPages)
+// The plugins' programs are links to the one program that holds them all.
+TEST_F(DebianPackage, HoldsTheProgramsAndTheirManPages)
 {
     const std::string contents = dpkg_deb({"--contents", package.string()});
-    for (const char* program : PROGRAMS) {
-        EXPECT_NE(contents.find("./usr/bin/" + std::string(program) + "\n"), std::string::npos) << program;
-        EXPECT_NE(contents.find("./usr/share/man/man1/" + std::string(program) + ".1.gz\n"), std::string::npos)
-            << program;
+    EXPECT_NE(contents.find(" ./usr/libexec/vantrel/vantrel-plugin\n"), std::string::npos) << contents;
+    for (const std::string& program : programs()) {
+        const std::string end = program.starts_with("Vantrel_plugin-") ? " -> ../libexec/vantrel/vantrel-plugin\n" : "\n";
+        EXPECT_NE(contents.find("./usr/bin/" + program + end), std::string::npos) << program;
+        EXPECT_NE(contents.find("./usr/share/man/man1/" + program + ".1.gz\n"), std::string::npos) << program;
     }
 }
 
@@ -169,7 +176,7 @@ TEST_F(DebianPackage, ProgramsAreHardenedStrippedAndLoadLibcAlone)
     if (!program_available("readelf"))
         GTEST_SKIP() << "readelf is not installed";
     const fs::path bin = unpacked() / "usr/bin";
-    for (const char* program : PROGRAMS) {
+    for (const std::string& program : programs()) {
         SCOPED_TRACE(program);
         const std::string path = (bin / program).string();
         const std::string dynamic = run_to_end(Launch{.argv = {"readelf", "-d", "-W", path}}).out;

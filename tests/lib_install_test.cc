@@ -90,6 +90,8 @@ TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
     shell("cpack -G DEB --config " + std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake -B packages >/dev/null");
     for (const char* package : {"vantrel", "libvantrel0", "libvantrel-dev"})
         shell("dpkg -x packages/" + std::string(package) + "_*.deb root");
+    // The library holds its table: it needs nothing of the programs' package.
+    shell("! dpkg-deb -f packages/libvantrel0_*.deb Depends | grep -q 'vantrel ('");
     build_hosts(scratch / "root/usr");
     if (!program_available("lintian"))
         GTEST_SKIP() << "lintian is not installed";

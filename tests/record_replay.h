@@ -23,7 +23,7 @@ struct RecordReplay {
 
 inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {})
 {
-    return {{}, {parser, arguments, true, {}}};
+    return {{}, {parser, arguments, {}}};
 }
 
 // The lines that one more chunk gives, the due progress report last.
