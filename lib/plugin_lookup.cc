@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The plugin table as a host reads it: the installed file, found beside the
 // library, and its rows, before the rows the library holds itself.
-#include "built_in_table.h"
 #include "file_start.h"
 #include "plugin_table.h"
 #include "text_part.h"
@@ -109,9 +108,8 @@ extern "C" int vantrel_plugin_find(const char* table, const char* encoder, vantr
         return -1;
     std::string_view name(encoder);
     name.remove_prefix(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
-    if (find_plugin_row(std::string_view(text.data(), static_cast<size_t>(length)), name, plugin) == 0)
-        return 0;
-    if (!named && find_plugin_row(BUILT_IN_TABLE, name, plugin) == 0)
+    const std::string_view rows(text.data(), static_cast<size_t>(length));
+    if ((named ? find_plugin_row(rows, name, plugin) : find_listed_plugin(rows, name, plugin)) == 0)
         return 0;
     errno = ENOENT;
     return -1;
