@@ -110,6 +110,22 @@ TEST(Registry, TheReadmeNamesTheEncodersTheTestsRun)
     }
 }
 
+TEST(Registry, VantrelRunsPageNamesEveryEncoderTheTableMaps)
+{
+    const std::string page = source_file("doc/man/vantrel-run.1");
+    for (const RegistryRow& row : registry_rows()) {
+        std::string_view programs = row.programs;
+        for (size_t end = programs.find(' '); !programs.empty(); end = programs.find(' ')) {
+            const std::string program(programs.substr(0, end));
+            EXPECT_TRUE(page.find("\n.BR " + program + " ,\n") != std::string::npos ||
+                        page.find("\n.BR " + program + " ),\n") != std::string::npos ||
+                        page.find("\n.RB ( " + program + " ,\n") != std::string::npos)
+                << program;
+            programs.remove_prefix(end == std::string_view::npos ? programs.size() : end + 1);
+        }
+    }
+}
+
 TEST(Registry, TheContractTablesEveryPlugin)
 {
     EXPECT_EQ(tabled_programs(source_file("doc/report-lines.md")), registered_programs());
