@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::array<char, ARGUMENT_ERROR_BYTES> room{};
     std::string_view error;
     if (plugin.read_arguments(plugin, static_cast<int>(words.size()), argv.data(), &arguments, room, &error) != 0) {
-        std::array<char, REPORT_LINE_BYTES> line{};
+        std::array<char, WRITTEN_LINE_BYTES> line{};
         const std::string_view report = format_message(REPORT_ERROR, error, line);
         check(!report.empty(), "a bad command line gives an error report");
         check_line(report);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_table.h"
-#include "built_in_table.h"
-#include "text_part.h"
 
+#include "built_in_table.h"
 #include "number.h"
+#include "text_part.h"
 
 #include <cstring>
 

@@ -57,7 +57,7 @@ TEST_F(ExtraPlugin, IsBuiltInstalledTabledAndTested)
     if (!program_available("cc"))
         GTEST_SKIP() << "cc is not installed";
     ASSERT_NO_FATAL_FAILURE(build_with_toy({"-DCMAKE_BUILD_TYPE=Debug"},
-                                           {"Vantrel_plugin-toy", "toy_tests", "vantrel", "vantrel_man_pages"}));
+                                           {"vantrel_link_toy", "toy_tests", "vantrel", "vantrel_man_pages"}));
 
     // Its own test, found by CTest.
     const ProcessRun tested = run_to_end(Launch{.argv = {"ctest", "--test-dir", build.string(), "-R", "^ToyPlugin\\.",
