@@ -8,7 +8,10 @@
 namespace musepack {
 namespace {
 
-constexpr std::string_view BITRATE_UNIT = " kbps";
+// " kbps" after the bitrate; looked for by its letters, as a record of blanks
+// would give a search for the blank a candidate at every byte.
+constexpr std::string_view BITRATE_UNIT = "kbps";
+constexpr char UNIT_GAP = ' ';
 // Between the columns: blanks, and '|' in some builds.
 constexpr std::string_view COLUMN_GAP = " |";
 constexpr std::string_view NUMBER_CHARACTERS = "0123456789.";
@@ -54,6 +57,17 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
     return start < end ? read_figure(text_part(record, start, end - start), percent) : -1;
 }
 
+// Where the first " kbps" starts, or npos.
+size_t bitrate_unit(std::string_view record)
+{
+    for (size_t at = find_text(record, BITRATE_UNIT); at != std::string_view::npos;
+         at = find_text(record, BITRATE_UNIT, at + 1)) {
+        if (at > 0 && record[at - 1] == UNIT_GAP)
+            return at - 1;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
@@ -68,7 +82,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.kind = RECORD_WARNING;
         return reading;
     }
-    const size_t unit = find_text(record, BITRATE_UNIT);
+    const size_t unit = bitrate_unit(record);
     double percent = 0.0;
     if (unit == std::string_view::npos || percentage_before(record, unit, &percent) != 0)
         return reading;

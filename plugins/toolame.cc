@@ -3,6 +3,8 @@
 
 #include "record_fields.h"
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,8 @@ constexpr std::string_view TOTAL_RULE =
 
 constexpr char COUNTER_START = '[';
 constexpr char COUNTER_END = ']';
+// Brackets looked for one by one before the rest of the record is read byte by byte.
+constexpr int BRACKET_SEARCHES = 16;
 constexpr std::string_view CLOSING = "Hit end of audio data";
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view FAILURE_START = "Could not";
@@ -38,14 +42,23 @@ int counter_ending_at(std::string_view record, size_t end, double* count)
 }
 
 // The last complete counter in `record`, looked for from its end: a closing
-// bracket right after a digit, then the rest of the counter before it, so
-// that a record of brackets or digits costs one look at each byte.
+// bracket right after a digit, then the rest of the counter before it. The
+// C library's vectorised search finds the brackets while they are few; in a
+// record of many, one look at each byte finds the counter.
 int last_counter(std::string_view record, double* count)
 {
-    for (size_t at = record.size(); at > 1; --at) {
-        const size_t end = at - 1;
-        if (record[end] == COUNTER_END && is_decimal_digit(record[end - 1]) &&
-            counter_ending_at(record, end, count) == 0)
+    size_t end = record.size();
+    for (int tries = 0; tries < BRACKET_SEARCHES && end > 0; ++tries) {
+        const void* found = memrchr(record.data(), COUNTER_END, end);
+        if (found == nullptr)
+            return -1;
+        end = static_cast<size_t>(static_cast<const char*>(found) - record.data());
+        if (counter_ending_at(record, end, count) == 0)
+            return 0;
+    }
+    for (; end > 1; --end) {
+        if (record[end - 1] == COUNTER_END && is_decimal_digit(record[end - 2]) &&
+            counter_ending_at(record, end - 1, count) == 0)
             return 0;
     }
     return -1;

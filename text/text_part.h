@@ -2,8 +2,8 @@
 // Parts of a text, blanks and searches that cannot throw, unlike
 // std::string_view::substr: one call that may throw links the C++ runtime's
 // exception machinery into every program and host that uses it. The
-// searches and the blank skipping take a few nanoseconds over a record of
-// kilobytes, whatever it holds.
+// searches and the blank skipping stay linear over a record of kilobytes,
+// whatever it holds.
 #pragma once
 
 #include <string.h>
@@ -64,17 +64,63 @@ constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
     return text_part(text, 0, end);
 }
 
-// Where `needle` first starts in `text` at or after `from`, or npos. The C
-// library's search stays linear whatever the text, where a search for the
-// first byte and then the rest takes as long per byte as the needle is long
-// on a record of that byte ("%%%%" for "% done").
+namespace text_detail {
+
+// Candidates a search by one byte tries before it hands the rest on.
+constexpr int QUICK_SEARCH_TRIES = 16;
+
+} // namespace text_detail
+
+// Looks for `needle` from `*at` on by the C library's vectorised search for
+// one of its bytes, `offset` into it, for a few tries. Returns where it
+// starts; npos when it is not there; or nullptr-like `end` of the tries,
+// leaving `*at` where the next search takes up, when the byte was too common.
+[[nodiscard]] inline const char* try_by_byte(const char** at, const char* end, std::string_view needle,
+                                             size_t offset, bool* absent)
+{
+    *absent = false;
+    for (int tries = 0; tries < text_detail::QUICK_SEARCH_TRIES; ++tries) {
+        if (static_cast<size_t>(end - *at) < needle.size()) {
+            *absent = true;
+            return nullptr;
+        }
+        const void* byte = memchr(*at + offset, needle[offset], static_cast<size_t>(end - *at) - offset);
+        if (byte == nullptr) {
+            *absent = true;
+            return nullptr;
+        }
+        const char* start = static_cast<const char*>(byte) - offset;
+        if (static_cast<size_t>(end - start) >= needle.size() && memcmp(start, needle.data(), needle.size()) == 0)
+            return start;
+        *at = start + 1;
+    }
+    return nullptr;
+}
+
+// Where `needle` first starts in `text` at or after `from`, or npos. The
+// quick way, the C library's vectorised search for the needle's first byte,
+// costs a few nanoseconds a kilobyte where that byte is rare; where it is
+// not ("%%%%..." for "% done"), trying every place would take as long per
+// byte as the needle is long, so after a few tries the search looks for the
+// needle's last byte instead, and where both are common the C library's
+// linear search takes the rest.
 [[nodiscard]] inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0)
 {
     if (from > text.size())
         return std::string_view::npos;
     if (needle.empty())
         return from;
-    const void* found = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    const char* const end = text.data() + text.size();
+    const char* at = text.data() + from;
+    for (const size_t offset : {size_t{0}, needle.size() - 1}) {
+        bool absent = false;
+        const char* found = try_by_byte(&at, end, needle, offset, &absent);
+        if (found != nullptr)
+            return static_cast<size_t>(found - text.data());
+        if (absent)
+            return std::string_view::npos;
+    }
+    const void* found = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
     return found == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }
 
