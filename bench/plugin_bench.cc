@@ -22,12 +22,8 @@ constexpr std::array<std::pair<char, std::string_view>, 5> LONGEST_RECORD_BYTES 
 std::vector<std::string> words_of(std::string_view text)
 {
     std::vector<std::string> words;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find(' ', at), text.size());
-        if (end > at)
-            words.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
+    for (std::string_view word = take_word(&text); !word.empty(); word = take_word(&text))
+        words.emplace_back(word);
     return words;
 }
 

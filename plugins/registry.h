@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plugin_core.h"
+#include "text_part.h"
 
 #include <span>
 #include <string_view>
@@ -20,6 +21,18 @@ struct RegistryRow {
     std::string_view recordings;         // in tests/fixtures/recordings, parted by blanks, the typical first
     std::string_view recorded_arguments; // what the recordings are followed with, parted by blanks
 };
+
+// Takes the next word of `words`, the words of a row's field parted by
+// blanks, off its front; empty once none is left.
+[[nodiscard]] constexpr std::string_view take_word(std::string_view* words)
+{
+    while (!words->empty() && words->front() == ' ')
+        words->remove_prefix(1);
+    const size_t end = words->find(' ');
+    const std::string_view word = text_part(*words, 0, end);
+    words->remove_prefix(word.size());
+    return word;
+}
 
 // Every row, in the registry's order.
 [[nodiscard]] std::span<const RegistryRow> registry_rows();

@@ -74,12 +74,11 @@ TEST(Registry, EveryPluginHasAManPageThatAgreesWithItsRow)
             EXPECT_NE(page.find("It takes no arguments."), std::string::npos);
         }
         std::string_view usage = row.plugin.usage;
-        for (size_t end = usage.find(' '); !usage.empty(); end = usage.find(' ')) {
-            std::string word(usage.substr(0, end));
+        for (std::string_view argument = take_word(&usage); !argument.empty(); argument = take_word(&usage)) {
+            std::string word(argument);
             for (char& c : word)
                 c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             EXPECT_NE(page.find("\n.I " + word + "\n"), std::string::npos) << word;
-            usage.remove_prefix(end == std::string_view::npos ? usage.size() : end + 1);
         }
     }
 }
@@ -115,13 +114,12 @@ TEST(Registry, VantrelRunsPageNamesEveryEncoderTheTableMaps)
     const std::string page = source_file("doc/man/vantrel-run.1");
     for (const RegistryRow& row : registry_rows()) {
         std::string_view programs = row.programs;
-        for (size_t end = programs.find(' '); !programs.empty(); end = programs.find(' ')) {
-            const std::string program(programs.substr(0, end));
+        for (std::string_view name = take_word(&programs); !name.empty(); name = take_word(&programs)) {
+            const std::string program(name);
             EXPECT_TRUE(page.find("\n.BR " + program + " ,\n") != std::string::npos ||
                         page.find("\n.BR " + program + " ),\n") != std::string::npos ||
                         page.find("\n.RB ( " + program + " ,\n") != std::string::npos)
                 << program;
-            programs.remove_prefix(end == std::string_view::npos ? programs.size() : end + 1);
         }
     }
 }

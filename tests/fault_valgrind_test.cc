@@ -55,12 +55,8 @@ void PrintTo(const Program& p, std::ostream* out)
 std::string recorded_then_noise(std::string_view recordings)
 {
     std::string command = "cat";
-    for (size_t at = 0; at < recordings.size();) {
-        const size_t end = std::min(recordings.find(' ', at), recordings.size());
-        if (end > at)
-            command += " " + recording(std::string(recordings.substr(at, end - at)).c_str());
-        at = end + 1;
-    }
+    for (std::string_view name = take_word(&recordings); !name.empty(); name = take_word(&recordings))
+        command += " " + recording(std::string(name).c_str());
     return command + "; head -c 100000 /dev/urandom";
 }
 

@@ -32,12 +32,8 @@ std::vector<std::string> words_of(const vantrel_plugin& plugin)
 std::vector<std::string> words_of_text(std::string_view text)
 {
     std::vector<std::string> words;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find(' ', at), text.size());
-        if (end > at)
-            words.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
+    for (std::string_view word = take_word(&text); !word.empty(); word = take_word(&text))
+        words.emplace_back(word);
     return words;
 }
 
