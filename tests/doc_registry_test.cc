@@ -124,6 +124,18 @@ TEST(Registry, VantrelRunsPageNamesEveryEncoderTheTableMaps)
     }
 }
 
+// The figures in doc/performance.md are bench/measure's, which runs over
+// the registry: a plugin added since they were written has no row there.
+TEST(Registry, ThePerformanceFiguresCoverEveryPlugin)
+{
+    const std::string figures = source_file("doc/performance.md");
+    for (const RegistryRow& row : registry_rows()) {
+        EXPECT_NE(figures.find("| parse_longest_" + std::string(row.name) + "_record_of_blanks |"), std::string::npos)
+            << row.name;
+        EXPECT_NE(figures.find("| " + std::string(row.plugin.program) + " |"), std::string::npos) << row.name;
+    }
+}
+
 TEST(Registry, TheContractTablesEveryPlugin)
 {
     EXPECT_EQ(tabled_programs(source_file("doc/report-lines.md")), registered_programs());

@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* BUILD_JOBS = "8";
-
 bool exited_with_0(const ProcessRun& run)
 {
     return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
@@ -39,7 +37,7 @@ protected:
         configure.insert(configure.end(), options.begin(), options.end());
         const ProcessRun configured = run_to_end(Launch{.argv = configure});
         ASSERT_TRUE(exited_with_0(configured)) << configured.out << configured.err;
-        std::vector<std::string> compile = {VANTREL_CMAKE, "--build", build.string(), "-j", BUILD_JOBS, "--target"};
+        std::vector<std::string> compile = {VANTREL_CMAKE, "--build", build.string(), "-j", VANTREL_BUILD_JOBS, "--target"};
         compile.insert(compile.end(), targets.begin(), targets.end());
         const ProcessRun built = run_to_end(Launch{.argv = compile});
         ASSERT_TRUE(exited_with_0(built)) << built.out << built.err;
