@@ -110,6 +110,18 @@ std::string program_name(const std::string& path)
     return std::filesystem::path(path).filename().string();
 }
 
+// The one program of every plugin, called by a name no plugin has, runs
+// none: it names the plugins' programs and fails with a usage status.
+TEST(CoreOptions, TheProgramCalledByNoPluginsNameSaysWhichThereAre)
+{
+    const ProcessRun run = run_to_end({.argv = {VANTREL_PLUGIN_BUILD_DIR "/vantrel-plugin", "--version"}});
+    EXPECT_EQ(run.out, "");
+    for (const RegistryRow& row : registry_rows())
+        EXPECT_NE(run.err.find(" " + std::string(row.plugin.program)), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("vantrel-plugin: no plugin of that name")) << run.err;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+}
+
 TEST(CoreOptions, EveryPluginAnswersHelpAndVersion)
 {
     for (const std::string& plugin : PLUGINS) {
