@@ -120,6 +120,22 @@ FORMATS = {
 }
 
 
+# For the measurements: the bytes of one record, to turn a byte rate into
+# records, and the update rate at which the age of the reports is measured.
+# A figure's record is complete when the next update begins, so a report
+# is at least one update old.
+RECORD_BYTES = {"flac": 48, "musepack": 80, "toolame": 7, "lame": 140, "oggenc": 31, "opusenc": 99,
+                "twolame": 30, "wavpack": 24}
+AGE_RECORDS_PER_S = {"flac": 40, "musepack": 100, "toolame": 100, "lame": 60, "oggenc": 150, "opusenc": 1,
+                     "twolame": 1500, "wavpack": 300}
+
+
+def plugin_arguments(format_name, records):
+    """What the plugin is given to follow a stand-in run of N records:
+    TooLAME's plugin takes the run's frames, which TooLAME never prints."""
+    return ["bench.mp2", str(TOOLAME_FRAMES_PER_RECORD * records)] if format_name == "toolame" else []
+
+
 def write_all(data):
     view = memoryview(data)
     while view:

@@ -12,7 +12,6 @@ constexpr Plugin PLUGIN{
     .parse_record = sox::parse_record,
     .read_arguments = nullptr,
     .start_report = "",
-    .reads_growing_record = true,
 };
 
 } // namespace

@@ -23,11 +23,11 @@ inline void check_line(std::string_view line)
 {
     if (line.empty())
         return;
-    check(line.size() < REPORT_LINE_BYTES, "a line the reader takes whole");
+    check(line.size() < WRITTEN_LINE_BYTES, "a line the reader takes whole");
     check(line.find('\n') == line.size() - 1, "one line, ended by its newline");
     const std::string terminated(line);
     double progress = -1.0;
-    std::array<char, REPORT_LINE_BYTES> message{};
+    std::array<char, WRITTEN_LINE_BYTES> message{};
     const int kind = parse_report(terminated.c_str(), &progress, message);
     const int expected = line[1] == 'P' ? PLUGIN_MSG_PROGRESS : line[1] == 'W' ? PLUGIN_MSG_WARNING : PLUGIN_MSG_ERROR;
     check(kind == expected, "a valid report of its kind");
@@ -54,8 +54,8 @@ inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, c
     const std::vector<char> bytes(data + 1, data + size);
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
-    Reporter reporter{parser, arguments, true, {}};
-    std::array<char, REPORT_LINE_BYTES> line{};
+    Reporter reporter{parser, arguments, {}};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     for (size_t at = 0; at < output.size(); at += read_size) {
         std::string_view chunk = output.substr(at, read_size);

@@ -76,8 +76,10 @@ struct vantrel_plugin {
 
 /*
  * Finds the row for `encoder` (a program name or path: its last component
- * counts) in the table at `table`, or in the installed table when `table`
- * is NULL. Returns 0, or -1 with errno ENOENT when no row names it.
+ * counts) in the table at `table`, or, when `table` is NULL, in the
+ * installed table and then in the rows of the kit's own plugins that the
+ * library holds, so that a row of the installed table adds or overrides
+ * one. Returns 0, or -1 with errno ENOENT when no row names it.
  */
 VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, struct vantrel_plugin *plugin);
 

@@ -1,24 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "output_tail.h"
+
+#include "escapes.h"
 #include "text_part.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr char ESCAPE = '\x1b';
-
-// The length of the escape sequence at the start of `text`: a CSI sequence
-// runs to its final byte, any other escape takes one more character.
-[[nodiscard]] size_t escape_length(std::string_view text)
-{
-    if (text.size() < 2 || text[1] != '[')
-        return text.size() < 2 ? text.size() : 2;
-    size_t i = 2;
-    while (i < text.size() && !(text[i] >= '@' && text[i] <= '~'))
-        ++i;
-    return i < text.size() ? i + 1 : i;
-}
 
 // Appends the visible text of one line to `out` at `*length`, with its
 // '\n'; nothing for a line that shows nothing. `out` holds a whole tail.

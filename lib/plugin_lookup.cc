@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The plugin table as a host reads it: the installed file, found beside the
-// library, and its rows.
+// library, and its rows, before the rows the library holds itself.
 #include "code_place.h"
 #include "file_start.h"
 #include "plugin_table.h"
@@ -38,6 +38,14 @@ constexpr std::string_view TABLE_INSTALLED = VANTREL_TABLE_INSTALLED;
     return length;
 }
 
+// Reads the table file at `path` into `text`. Returns its length, 0 for an
+// absent file when `absent_is_empty`, or -1 with errno set.
+[[nodiscard]] ssize_t read_table(const char* path, bool absent_is_empty, std::array<char, TABLE_BYTES>* text)
+{
+    const ssize_t length = read_file(path, text);
+    return length < 0 && absent_is_empty && errno == ENOENT ? 0 : length;
+}
+
 } // namespace
 
 extern "C" int vantrel_plugin_table_path(char* path, size_t size)
@@ -48,22 +56,23 @@ extern "C" int vantrel_plugin_table_path(char* path, size_t size)
 extern "C" int vantrel_plugin_find(const char* table, const char* encoder, vantrel_plugin* plugin)
 {
     std::array<char, PATH_MAX> installed{};
-    if (table == nullptr) {
+    const bool named = table != nullptr;
+    if (!named) {
         if (vantrel_plugin_table_path(installed.data(), installed.size()) != 0)
             return -1;
         table = installed.data();
     }
     std::array<char, TABLE_BYTES> text{};
-    const ssize_t length = read_file(table, &text);
+    const ssize_t length = read_table(table, !named, &text);
     if (length < 0)
         return -1;
     std::string_view name(encoder);
     name.remove_prefix(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
-    if (find_plugin_row(std::string_view(text.data(), static_cast<size_t>(length)), name, plugin) != 0) {
-        errno = ENOENT;
-        return -1;
-    }
-    return 0;
+    const std::string_view rows(text.data(), static_cast<size_t>(length));
+    if ((named ? find_plugin_row(rows, name, plugin) : find_listed_plugin(rows, name, plugin)) == 0)
+        return 0;
+    errno = ENOENT;
+    return -1;
 }
 
 extern "C" int vantrel_plugin_argv(const vantrel_plugin* plugin, const char** argv, size_t size)

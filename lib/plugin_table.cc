@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_table.h"
-#include "text_part.h"
 
+#include "built_in_table.h"
 #include "number.h"
+#include "text_part.h"
 
 #include <cstring>
 
@@ -79,4 +80,11 @@ int find_plugin_row(std::string_view table, std::string_view encoder, vantrel_pl
             return 0;
     }
     return -1;
+}
+
+int find_listed_plugin(std::string_view installed, std::string_view encoder, vantrel_plugin* plugin)
+{
+    if (find_plugin_row(installed, encoder, plugin) == 0)
+        return 0;
+    return find_plugin_row(BUILT_IN_TABLE, encoder, plugin);
 }

@@ -19,3 +19,8 @@
 // Finds the row for `encoder` in the whole table text. Returns 0 with
 // `plugin` filled, or -1 when no well-formed row names it.
 [[nodiscard]] int find_plugin_row(std::string_view table, std::string_view encoder, vantrel_plugin* plugin);
+
+// Finds the row for `encoder` in `installed`, the installed table's text,
+// and then in the rows of the kit's own plugins that the library holds.
+// Returns 0 with `plugin` filled, or -1 when no well-formed row names it.
+[[nodiscard]] int find_listed_plugin(std::string_view installed, std::string_view encoder, vantrel_plugin* plugin);

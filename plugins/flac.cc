@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "flac.h"
 
-#include "decimal.h"
-#include "message_line.h"
-#include "text_view.h"
+#include "record_fields.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +22,7 @@ constexpr std::string_view WARNING_WORD = "WARNING";
 
 // The figure that ends where "% complete" starts. Returns 0 and sets
 // `percent`, or -1 when no digit stands right before it.
-int figure_before(std::string_view record, size_t end, int32_t* percent)
+int figure_before(std::string_view record, size_t end, double* percent)
 {
     size_t start = end;
     while (start > 0 && end - start < MOST_FIGURE_DIGITS + 1 && is_decimal_digit(record[start - 1]))
@@ -33,20 +31,20 @@ int figure_before(std::string_view record, size_t end, int32_t* percent)
     const bool signed_number = start > 0 && record[start - 1] == '-';
     if (start == end || end - start > MOST_FIGURE_DIGITS || signed_number)
         return -1;
-    return read_decimal(view_of(record, start, end - start), percent);
+    return read_number(text_part(record, start, end - start), ENCODER_COUNT, percent) > 0 ? 0 : -1;
 }
 
 // "wrote" and a count of bytes: flac's last line, whatever stands before it.
 bool is_closing(std::string_view record)
 {
-    const size_t start = record.find(CLOSING_START);
+    const size_t start = find_text(record, CLOSING_START);
     if (start == std::string_view::npos)
         return false;
     size_t at = start + CLOSING_START.size();
     const size_t digits = at;
     while (at < record.size() && is_decimal_digit(record[at]))
         ++at;
-    return at > digits && view_of(record, at).starts_with(CLOSING_END);
+    return at > digits && text_part(record, at).starts_with(CLOSING_END);
 }
 
 } // namespace
@@ -66,9 +64,9 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.kind = RECORD_CLOSING;
         return reading;
     }
-    const size_t end = record.find(FIGURE_END);
-    int32_t percent = 0;
-    if (end != std::string_view::npos && figure_before(record, end, &percent) == 0 && percent <= static_cast<int32_t>(PERCENT_COMPLETE)) {
+    const size_t end = find_text(record, FIGURE_END);
+    double percent = 0.0;
+    if (end != std::string_view::npos && figure_before(record, end, &percent) == 0 && percent <= PERCENT_COMPLETE) {
         reading.kind = RECORD_FIGURE;
         reading.fraction = percent / PERCENT_COMPLETE;
     }

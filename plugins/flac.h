@@ -13,8 +13,6 @@
 
 namespace flac {
 
-// flac 1.4 prints a figure every 0.25 s of CPU time, 1.2 up to 50 a second.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // Reads one record of flac output: the figure is the decimal number right
 // before "% complete", from 0 to 100, whatever stands before it; "wrote N

@@ -36,7 +36,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 {
     if (record.starts_with(CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
-    if (record.find(FRAME_LINE_MARK) != std::string_view::npos) {
+    if (holds_text(record, FRAME_LINE_MARK)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
         if (read_count_fraction(record, &reading.fraction) == 0)
             return reading;

@@ -13,8 +13,6 @@
 
 namespace lame {
 
-// lame redraws its panel every 100 frames, some 60 times a second here.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // Frames done over the total from a frame line; "Writing LAME Tag...done" is
 // the closing line; lame's errors and warnings as it prints them.

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "musepack.h"
 
-#include "message_line.h"
-#include "text_view.h"
+#include "record_fields.h"
 
 #include <cstddef>
 
 namespace musepack {
 namespace {
 
-constexpr std::string_view BITRATE_UNIT = " kbps";
+// " kbps" after the bitrate; looked for by its letters, as a record of blanks
+// would give a search for the blank a candidate at every byte.
+constexpr std::string_view BITRATE_UNIT = "kbps";
+constexpr char UNIT_GAP = ' ';
 // Between the columns: blanks, and '|' in some builds.
 constexpr std::string_view COLUMN_GAP = " |";
 constexpr std::string_view NUMBER_CHARACTERS = "0123456789.";
@@ -29,28 +31,14 @@ size_t number_start(std::string_view text, size_t end)
     return before == std::string_view::npos ? 0 : before + 1;
 }
 
-// Reads `text`, digits with at most one point among them, as a number.
-// Returns 0 and sets `value`, or -1. Done by hand: the library's readers of
-// floating point bring in libm, a megabyte more for every start.
-int read_number(std::string_view text, double* value)
+// Reads `text`, a run of number characters, as one figure ("45.1").
+// Returns 0 and sets `value`, or -1.
+int read_figure(std::string_view text, double* value)
 {
-    double whole = 0.0;
-    double scale = 1.0;
-    bool point = false;
-    for (const char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return -1;
-        whole = whole * 10 + (c - '0');
-        if (point)
-            scale *= 10;
-    }
-    if (text.empty() || text == ".")
+    double figure = 0.0;
+    if (text.empty() || read_number(text, ENCODER_FIGURE, &figure) != text.size())
         return -1;
-    *value = whole / scale;
+    *value = figure;
     return 0;
 }
 
@@ -66,7 +54,18 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
         return -1;
     const size_t end = gap + 1;
     const size_t start = number_start(record, end);
-    return start < end ? read_number(view_of(record, start, end - start), percent) : -1;
+    return start < end ? read_figure(text_part(record, start, end - start), percent) : -1;
+}
+
+// Where the first " kbps" starts, or npos.
+size_t bitrate_unit(std::string_view record)
+{
+    for (size_t at = find_text(record, BITRATE_UNIT); at != std::string_view::npos;
+         at = find_text(record, BITRATE_UNIT, at + 1)) {
+        if (at > 0 && record[at - 1] == UNIT_GAP)
+            return at - 1;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -83,7 +82,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.kind = RECORD_WARNING;
         return reading;
     }
-    const size_t unit = record.find(BITRATE_UNIT);
+    const size_t unit = bitrate_unit(record);
     double percent = 0.0;
     if (unit == std::string_view::npos || percentage_before(record, unit, &percent) != 0)
         return reading;

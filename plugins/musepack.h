@@ -13,8 +13,6 @@
 
 namespace musepack {
 
-// mpcenc writes one status line a second.
-constexpr useconds_t INTERVAL_US = 1000000;
 
 // Reads one record of mpcenc or mppenc output: a status line, wherever it
 // stands in the record, gives its percentage when above 0 and below 100, and

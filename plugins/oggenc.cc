@@ -29,8 +29,8 @@ int read_bracketed_percent(std::string_view text, double* fraction)
 {
     if (!text.starts_with('['))
         return -1;
-    const size_t used = read_percent(text_after(text, 1), fraction);
-    if (used == 0 || !text_after(text, 1 + used).starts_with(']'))
+    const size_t used = read_percent(text_part(text, 1), fraction);
+    if (used == 0 || !text_part(text, 1 + used).starts_with(']'))
         return -1;
     return 0;
 }

@@ -11,8 +11,6 @@
 
 namespace oggenc {
 
-// oggenc rewrites its line over a hundred times a second.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // The bracketed percentage; "Done encoding" closes the run; oggenc's
 // "ERROR: ", "BUG: " and "WARNING: " lines and their kin.

@@ -42,7 +42,7 @@ int read_spinner_percent(std::string_view text, double* fraction)
 {
     if (text.size() <= SPINNER_SIZE || text[0] != '[' || text[SPINNER_SIZE - 1] != ']')
         return -1;
-    return read_percent(text_after(text, SPINNER_SIZE), fraction) == 0 ? -1 : 0;
+    return read_percent(text_part(text, SPINNER_SIZE), fraction) == 0 ? -1 : 0;
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 
 namespace opusenc {
 
-// opusenc prints about once a second.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // The percentage after the spinner; "Encoding complete" closes the run;
 // opusenc's "Error: ", "Warning: " and perror-style "NAME: No such file or

@@ -56,9 +56,10 @@ int plugin_main(const Plugin& plugin, int argc, char** argv)
     if (first == VERSION_OPTION)
         return print_version(plugin);
     PluginArguments arguments;
+    std::array<char, ARGUMENT_ERROR_BYTES> room{};
     std::string_view error;
-    if (plugin.read_arguments != nullptr && plugin.read_arguments(argc, argv, &arguments, &error) != 0) {
-        std::array<char, REPORT_LINE_BYTES> line{};
+    if (plugin.read_arguments != nullptr && plugin.read_arguments(plugin, argc, argv, &arguments, room, &error) != 0) {
+        std::array<char, WRITTEN_LINE_BYTES> line{};
         if (write_line(STDOUT_FILENO, format_message(REPORT_ERROR, error, line)) != 0)
             return 1;
         return follow_input(STDIN_FILENO, plugin, arguments, false);

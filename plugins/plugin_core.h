@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The plugin core: what every encoder plugin shares. An encoder's console
 // output is cut into records, the text between two of '\r', '\n' and '\b';
-// a plugin is a pure parser of one record plus a table that names it, and
-// the core does the reading, the choice of what to report and the printing.
-//
-// A plugin's main is one line:  return plugin_main(PLUGIN, argc, argv);
+// a plugin is a pure parser of one record plus a row of the registry that
+// names it, and the core does the reading, the choice of what to report and
+// the printing. The core shows a parser the record still growing at the end
+// of what has arrived, too, and takes a figure from it, so that a report
+// need not wait for the encoder's next update to end the record: a parser
+// reads a figure only once the text that ends it has arrived ("% complete",
+// " kbps", "]").
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // What one complete record of an encoder's output says.
@@ -36,10 +41,16 @@ struct PluginArguments {
 // Pure: the same record and arguments always give the same reading.
 using RecordParser = RecordReading (*)(std::string_view record, const PluginArguments& arguments);
 
-// Reads the command line. Returns 0 and fills `arguments`, or -1 and writes
-// into `error` (a view into static text or into argv) why the line is bad;
-// the core reports that as one [E "..."] and then drains its input unreported.
-using ArgumentReader = int (*)(int argc, char** argv, PluginArguments* arguments, std::string_view* error);
+struct Plugin;
+
+// Room for what an argument reader says is wrong with a command line.
+constexpr size_t ARGUMENT_ERROR_BYTES = 256;
+
+// Reads the command line of `plugin`. Returns 0 and fills `arguments`, or -1
+// and sets `error` to why the line is bad, a view into `room`; the core
+// reports that as one [E "..."] and then drains its input unreported.
+using ArgumentReader = int (*)(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
+                               std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error);
 
 struct Plugin {
     std::string_view program;     // "Vantrel_plugin-flac"
@@ -49,13 +60,6 @@ struct Plugin {
     RecordParser parse_record;
     ArgumentReader read_arguments; // nullptr: the plugin ignores its arguments
     std::string_view start_report; // printed at once before any input, "" when none
-    // Added after the first version of this table, last so that tables that
-    // leave it out keep compiling (and get false): true when the parser reads
-    // a figure only once the text that ends it has arrived ("% complete",
-    // " kbps", "]"). The core then also shows it the record still growing
-    // at the end of what has arrived, and takes a figure from it, so that a
-    // report need not wait for the encoder's next update to end the record.
-    bool reads_growing_record = false;
 };
 
 // Runs `plugin` on standard input until its end; answers --help and --version.

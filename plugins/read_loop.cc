@@ -91,7 +91,7 @@ int wait_for_input(int fd, int timeout_ms)
     if (!loop->reporting)
         return 0;
     // Scratch written before it is read: not cleared, as this runs for every record.
-    std::array<char, REPORT_LINE_BYTES> line;
+    std::array<char, WRITTEN_LINE_BYTES> line;
     return print_line(report_record(&loop->reporter, record, line));
 }
 
@@ -134,7 +134,7 @@ InputState take_waiting_input(int fd, LoopState* loop)
     const int64_t now = now_ns();
     if (now < loop->next_report_ns)
         return 0;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     const std::string_view report = report_due_figure(&loop->reporter, line);
     if (!report.empty())
         loop->next_report_ns = now + static_cast<int64_t>(loop->interval_us) * NS_PER_US;
@@ -147,15 +147,15 @@ InputState take_waiting_input(int fd, LoopState* loop)
     std::string_view record;
     if (take_last_record(&loop->cutter, &record) == 0 && take_one_record(loop, record) != 0)
         return -1;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     return print_line(report_due_figure(&loop->reporter, line));
 }
 
 [[nodiscard]] int report_read_failure(const LoopState& loop)
 {
-    std::array<char, REPORT_LINE_BYTES> text{};
+    std::array<char, WRITTEN_LINE_BYTES> text{};
     std::snprintf(text.data(), text.size(), "read: %s", std::strerror(errno));
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     return loop.reporting ? print_line(format_message(REPORT_ERROR, text.data(), line)) : 0;
 }
 
@@ -163,7 +163,7 @@ InputState take_waiting_input(int fd, LoopState* loop)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{{plugin.parse_record, arguments, plugin.reads_growing_record, {}}, plugin.interval_us, reporting,
+    LoopState loop{{plugin.parse_record, arguments, {}}, plugin.interval_us, reporting,
                    {}, now_ns()};
     for (;;) {
         const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;

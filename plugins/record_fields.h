@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The pieces of an encoder's record that the lame, oggenc, opusenc, twolame
-// and wavpack parsers read alike: blanks around a message, whole and decimal
-// numbers, "DONE/TOTAL" counts, and messages known by how they start.
+// The fields of an encoder's record that the parsers read alike: messages
+// known by how they start or by a word ("ERROR", "WARNING"), percentages
+// and "DONE/TOTAL" counts. Built on the text toolkit (text/), which holds
+// the parts, blanks, searches and numbers.
 #pragma once
 
+#include "number.h"
 #include "plugin_core.h"
+#include "text_part.h"
 
 #include <cstddef>
 #include <span>
@@ -16,29 +19,18 @@ struct MessagePrefix {
     RecordKind kind; // RECORD_WARNING or RECORD_ERROR
 };
 
-// `text` past its first `count` bytes, empty when it holds no more. Unlike
-// substr it cannot throw, so the plugins carry none of the C++ runtime's
-// exception code.
-[[nodiscard]] constexpr std::string_view text_after(std::string_view text, size_t count)
-{
-    text.remove_prefix(count < text.size() ? count : text.size());
-    return text;
-}
-
-// `text` without the blanks and tabs at either end.
-[[nodiscard]] std::string_view trim_blanks(std::string_view text);
-
 // The record, its blanks trimmed, as a warning or error when it starts with
 // one of `prefixes` (the first that matches); otherwise RECORD_NOTHING.
 [[nodiscard]] RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes);
 
-// Reads an unsigned number at the start of `text`: digits, then optionally
-// '.' and more digits ("19.0"). Returns the bytes it took and sets `value`,
-// or returns 0, leaving `value` alone, when `text` starts with no digit or the
-// number has more digits than a count of frames or samples ever needs.
-[[nodiscard]] size_t read_unsigned_number(std::string_view text, double* value);
+// Returns 0 and sets `message` to the record without the blanks around it
+// when the record, so trimmed, starts with `word`, or holds ": " and `word`
+// right after its first colon ("x.wav: WARNING: ..."); `word` must end there,
+// at a colon, a blank or the end. Returns -1 otherwise.
+[[nodiscard]] int message_line(std::string_view record, std::string_view word, std::string_view* message);
 
-// Reads a percentage at the start of `text`: blanks, a number as above, then
+// Reads a percentage at the start of `text`: blanks, an encoder's figure
+// (ENCODER_FIGURE: digits, then optionally '.' and more digits), then
 // '%' ("  19.0%"). Returns the bytes it took, '%' included, and sets
 // `fraction` to the percentage over 100, or returns 0, leaving `fraction`
 // alone, when there is none or it exceeds 100.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "records.h"
-#include "text_view.h"
+#include "text_part.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ int take_record(RecordCutter* cutter, std::string_view* input, std::string_view*
             *input = {};
             return -1;
         }
-        std::string_view found = view_of(*input, 0, end);
+        std::string_view found = text_part(*input, 0, end);
         input->remove_prefix(end + 1);
         if (cutter->kept_size > 0) {
             keep(cutter, found);

@@ -17,7 +17,7 @@ RecordReading read_record(const Reporter& reporter, std::string_view record,
 
 } // namespace
 
-std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, REPORT_LINE_BYTES> line)
+std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, WRITTEN_LINE_BYTES> line)
 {
     // Scratch written before it is read: not cleared, as this runs for
     // every record, hundreds a second.
@@ -37,13 +37,13 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
 
 void follow_growing(Reporter* reporter, std::string_view record)
 {
-    if (!reporter->reads_growing_record || record.empty())
+    if (record.empty())
         return;
     std::array<char, RECORD_BYTES_KEPT> plain;
     follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));
 }
 
-std::string_view report_due_figure(Reporter* reporter, std::span<char, REPORT_LINE_BYTES> line)
+std::string_view report_due_figure(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line)
 {
     double fraction = 0.0;
     if (take_due_figure(&reporter->follow, &fraction) != 0)

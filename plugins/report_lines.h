@@ -14,7 +14,6 @@
 struct Reporter {
     RecordParser parse_record;
     PluginArguments arguments;
-    bool reads_growing_record; // as the plugin's table says
     FollowState follow;
 };
 
@@ -22,12 +21,12 @@ struct Reporter {
 // progress, or a warning or an error. Empty when it gives none now; a
 // figure waits for report_due_figure().
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
-                                             std::span<char, REPORT_LINE_BYTES> line);
+                                             std::span<char, WRITTEN_LINE_BYTES> line);
 
-// Shows the parser `record`, whose end has not yet arrived, when the plugin
-// reads growing records: a figure in it becomes the newest. Prints nothing.
+// Shows the parser `record`, whose end has not yet arrived: a figure in it
+// becomes the newest. Prints nothing.
 void follow_growing(Reporter* reporter, std::string_view record);
 
 // The progress line for the newest figure, when one has come since the last
 // report and differs from it; empty otherwise.
-[[nodiscard]] std::string_view report_due_figure(Reporter* reporter, std::span<char, REPORT_LINE_BYTES> line);
+[[nodiscard]] std::string_view report_due_figure(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line);

@@ -1,27 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The report lines a plugin prints: "[P %f]\n" for progress, and
-// "[W \"...\"]\n" or "[E \"...\"]\n" carrying an encoder's own words.
+// "[W \"...\"]\n" or "[E \"...\"]\n" carrying an encoder's own words,
+// written with the kit's one report line writer (text/report_line_writer.h).
 #pragma once
+
+#include "report_line_writer.h"
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-// A host's reader takes at most 1023 characters as one line.
-constexpr size_t REPORT_LINE_BYTES = 1024;
-
-constexpr char REPORT_WARNING = 'W';
-constexpr char REPORT_ERROR = 'E';
-
 // Writes "[P %f]\n" for `fraction` into `line`; returns the line.
-[[nodiscard]] std::string_view format_progress(double fraction, std::span<char, REPORT_LINE_BYTES> line);
+[[nodiscard]] std::string_view format_progress(double fraction, std::span<char, WRITTEN_LINE_BYTES> line);
 
 // Writes the report of `kind` with `text` as its message into `line`: blanks
-// around the text trimmed, a backslash before each '"', ']' and '\', control
-// characters other than a tab dropped so that the report stays one line, and the text cut where the line would grow past REPORT_LINE_BYTES - 1.
-// Returns the line, or an empty view when no words are left to report.
+// around the text trimmed, a backslash before each '"', ']' and '\', what a
+// terminal would act on other than a tab left out so that the report stays
+// one line, and the text cut where the line would grow past
+// WRITTEN_LINE_BYTES - 1. Returns the line, or an empty view when no words
+// are left to report.
 [[nodiscard]] std::string_view format_message(char kind, std::string_view text,
-                                              std::span<char, REPORT_LINE_BYTES> line);
+                                              std::span<char, WRITTEN_LINE_BYTES> line);
 
 // Writes `line` whole on `fd`. Returns 0, or -1 with errno set.
 [[nodiscard]] int write_line(int fd, std::string_view line);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "toolame.h"
 
-#include "decimal.h"
-#include "message_line.h"
-#include "text_view.h"
+#include "record_fields.h"
 
-#include <array>
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +13,14 @@ namespace toolame {
 namespace {
 
 constexpr int TOTAL_ARGUMENT = 2;
+constexpr double MOST_FRAMES = 2147483647.0;
 constexpr std::string_view TOTAL_RULE =
     "TOTAL_FRAMES is the samples per channel divided by 1152, rounded up";
 
 constexpr char COUNTER_START = '[';
 constexpr char COUNTER_END = ']';
+// Brackets looked for one by one before the rest of the record is read byte by byte.
+constexpr int BRACKET_SEARCHES = 16;
 constexpr std::string_view CLOSING = "Hit end of audio data";
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view FAILURE_START = "Could not";
@@ -26,7 +28,7 @@ constexpr std::string_view FAILURE_START = "Could not";
 // The counter that ends at `end`, its closing bracket: the opening bracket,
 // blanks, digits. Returns 0 and sets `count`, or -1. Looks no further than
 // the counter, so a record of brackets costs one pass.
-int counter_ending_at(std::string_view record, size_t end, int32_t* count)
+int counter_ending_at(std::string_view record, size_t end, double* count)
 {
     size_t at = end;
     while (at > 0 && is_decimal_digit(record[at - 1]))
@@ -36,45 +38,55 @@ int counter_ending_at(std::string_view record, size_t end, int32_t* count)
         --at;
     if (digits == end || at == 0 || record[at - 1] != COUNTER_START)
         return -1;
-    return read_decimal(view_of(record, digits, end - digits), count);
+    return read_number(text_part(record, digits, end - digits), ENCODER_COUNT, count) > 0 ? 0 : -1;
 }
 
-// The last complete counter in `record`. Searched forwards, as a forward
-// search for one character is the library's quick one.
-int last_counter(std::string_view record, int32_t* count)
+// The last complete counter in `record`, looked for from its end: a closing
+// bracket right after a digit, then the rest of the counter before it. The
+// C library's vectorised search finds the brackets while they are few; in a
+// record of many, one look at each byte finds the counter.
+int last_counter(std::string_view record, double* count)
 {
-    int found = -1;
-    for (size_t at = record.find(COUNTER_END); at != std::string_view::npos; at = record.find(COUNTER_END, at + 1)) {
-        int32_t value = 0;
-        if (counter_ending_at(record, at, &value) == 0) {
-            *count = value;
-            found = 0;
-        }
+    size_t end = record.size();
+    for (int tries = 0; tries < BRACKET_SEARCHES && end > 0; ++tries) {
+        const void* found = memrchr(record.data(), COUNTER_END, end);
+        if (found == nullptr)
+            return -1;
+        end = static_cast<size_t>(static_cast<const char*>(found) - record.data());
+        if (counter_ending_at(record, end, count) == 0)
+            return 0;
     }
-    return found;
+    for (; end > 1; --end) {
+        if (record[end - 1] == COUNTER_END && is_decimal_digit(record[end - 2]) &&
+            counter_ending_at(record, end - 1, count) == 0)
+            return 0;
+    }
+    return -1;
 }
 
 } // namespace
 
-int read_arguments(int argc, char** argv, PluginArguments* arguments, std::string_view* error)
+int read_arguments(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
+                   std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error)
 {
-    // The message names what it found, so it lives on after the call.
-    static std::array<char, 256> message{};
     if (argc <= TOTAL_ARGUMENT) {
-        std::snprintf(message.data(), message.size(), "no total frame count given; usage: %s %s; %s",
-                      PROGRAM.data(), USAGE.data(), TOTAL_RULE.data());
-        *error = message.data();
+        std::snprintf(room.data(), room.size(), "no total frame count given; usage: %.*s %.*s; %.*s",
+                      static_cast<int>(plugin.program.size()), plugin.program.data(),
+                      static_cast<int>(plugin.usage.size()), plugin.usage.data(),
+                      static_cast<int>(TOTAL_RULE.size()), TOTAL_RULE.data());
+        *error = room.data();
         return -1;
     }
     const char* total = argv[TOTAL_ARGUMENT];
-    int32_t value = 0;
-    if (read_decimal(total, &value) != 0 || value <= 0) {
-        std::snprintf(message.data(), message.size(), "total frame count \"%.48s\" is not a number above 0; %s",
-                      total, TOTAL_RULE.data());
-        *error = message.data();
+    double value = 0.0;
+    if (read_number(total, WHOLE_ARGUMENT, &value) == 0 || !(value >= 1.0)) {
+        std::snprintf(room.data(), room.size(), "total frame count \"%.48s\" is not a number above 0; %.*s", total,
+                      static_cast<int>(TOTAL_RULE.size()), TOTAL_RULE.data());
+        *error = room.data();
         return -1;
     }
-    arguments->total = value;
+    // As "%d" reads it: a total beyond the range of an int is its limit.
+    arguments->total = value < MOST_FRAMES ? static_cast<int64_t>(value) : static_cast<int64_t>(MOST_FRAMES);
     return 0;
 }
 
@@ -86,12 +98,12 @@ RecordReading parse_record(std::string_view record, const PluginArguments& argum
         reading.kind = RECORD_ERROR;
         return reading;
     }
-    if (record.find(CLOSING) != std::string_view::npos) {
+    if (holds_text(record, CLOSING)) {
         reading.kind = RECORD_CLOSING;
         return reading;
     }
-    int32_t count = 0;
-    if (arguments.total > 0 && last_counter(record, &count) == 0 && count <= arguments.total) {
+    double count = 0.0;
+    if (arguments.total > 0 && last_counter(record, &count) == 0 && count <= static_cast<double>(arguments.total)) {
         reading.kind = RECORD_FIGURE;
         reading.fraction = static_cast<double>(count) / static_cast<double>(arguments.total);
     }

@@ -11,17 +11,12 @@
 
 namespace toolame {
 
-// TooLAME writes a counter every tenth frame, hundreds a second.
-constexpr useconds_t INTERVAL_US = 200000;
-
-constexpr std::string_view PROGRAM = "Vantrel_plugin-toolame";
-// The command line after the program's name.
-constexpr std::string_view USAGE = "ANY TOTAL_FRAMES";
 
 // Reads the total frame count from the second argument as "%d" reads it;
 // the first is not used. Returns 0 and sets `arguments->total`, or -1 and
-// sets `error` to why the command line is bad.
-[[nodiscard]] int read_arguments(int argc, char** argv, PluginArguments* arguments, std::string_view* error);
+// sets `error` to why the command line is bad, naming the plugin's usage.
+[[nodiscard]] int read_arguments(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
+                                 std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error);
 
 // Reads one record of TooLAME output: a complete bracketed counter, the last
 // in the record, gives the counter over the total when it is not above it;

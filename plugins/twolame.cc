@@ -39,8 +39,8 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 {
     if (record.starts_with(FRAME_LINE)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
-        if (record.find(FRAME_LINE_END) != std::string_view::npos &&
-            read_count_fraction(text_after(record, FRAME_LINE.size()), &reading.fraction) == 0)
+        if (holds_text(record, FRAME_LINE_END) &&
+            read_count_fraction(text_part(record, FRAME_LINE.size()), &reading.fraction) == 0)
             return reading;
         return {};
     }

@@ -11,8 +11,6 @@
 
 namespace twolame {
 
-// twolame prints every 4 frames, some 45 kB a second.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // Frames done over the total; "Encoding Finished." closes the run; twolame's
 // and libtwolame's error and warning lines, and the reason twolame indents

@@ -34,7 +34,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_percent_before(text, FIGURE_END, &reading.fraction) == 0)
         return reading;
-    if (text.starts_with(CLOSING_START) && text.find(CLOSING_TIME) != std::string_view::npos)
+    if (text.starts_with(CLOSING_START) && holds_text(text, CLOSING_TIME))
         return {RECORD_CLOSING, 1.0, {}};
     reading = message_by_prefix(text, MESSAGES);
     if (reading.kind == RECORD_NOTHING && text.ends_with(ERROR_END))

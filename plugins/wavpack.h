@@ -11,8 +11,6 @@
 
 namespace wavpack {
 
-// wavpack prints at each whole percent.
-constexpr useconds_t INTERVAL_US = 500000;
 
 // The percentage before "% done"; "created OUT in ... secs" closes the run;
 // wavpack's "...!" errors and "warning: " lines, their padding trimmed.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "report_output.h"
 
+#include "report_line_writer.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -22,16 +24,6 @@ void add(Text* text, std::string_view part)
     }
     if (!text->out.empty())
         text->out[text->length] = '\0';
-}
-
-// In a report line a backslash makes the next character literal.
-void add_line_message(Text* text, std::string_view message)
-{
-    for (const char c : message) {
-        if (c == '"' || c == ']' || c == '\\')
-            add(text, "\\");
-        add(text, std::string_view(&c, 1));
-    }
 }
 
 void add_json_string(Text* text, std::string_view value)
@@ -66,21 +58,7 @@ void add_json_string(Text* text, std::string_view value)
 
 size_t format_report_line(const vantrel_report& report, const char* message, std::span<char> out)
 {
-    Text text{out};
-    const char opening[3] = {'[', kind_letter(report.kind), '\0'};
-    add(&text, opening);
-    if (report.kind == VANTREL_PROGRESS) {
-        char number[32];
-        std::snprintf(number, sizeof number, " %f", report.progress);
-        add(&text, number);
-    }
-    if (message[0] != '\0') {
-        add(&text, " \"");
-        add_line_message(&text, message);
-        add(&text, "\"");
-    }
-    add(&text, "]\n");
-    return text.length;
+    return write_report_line(kind_letter(report.kind), report.progress, message, out);
 }
 
 size_t format_report_json(const vantrel_report& report, const char* message, std::span<char> out)

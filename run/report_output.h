@@ -7,8 +7,10 @@
 
 #include <span>
 
-// A valid report as a report line ending in '\n', its message escaped so
-// that it reads back the same. Returns the length (cut to fit `out`).
+// A valid report as a report line ending in '\n', written as the plugins
+// write theirs: its message escaped so that it reads back the same, and
+// what a terminal would act on left out. Returns the length (cut to fit
+// `out`, at a whole character of the message).
 size_t format_report_line(const vantrel_report& report, const char* message, std::span<char> out);
 
 // A valid report as one JSON object on a line:

@@ -13,7 +13,7 @@
 // The plugin's output as the polls take it.
 struct ReportStream {
     int fd = -1; // non-blocking
-    LineReader reader;
+    PollLineReader reader;
     bool ended = false; // the plugin's end has closed and everything was read
 };
 

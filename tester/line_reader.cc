@@ -9,7 +9,7 @@ namespace {
 
 // Hands the line put together so far to the poll, or counts it as dropped
 // when the poll has its line already; then starts the next one.
-void deliver(LineReader* reader, PollTake* take, bool ended_by_newline, bool cut)
+void deliver(PollLineReader* reader, PollTake* take, bool ended_by_newline, bool cut)
 {
     const size_t kept = cut ? std::min(reader->length, LINE_LIMIT) : reader->length;
     if (!take->have_line) {
@@ -29,7 +29,7 @@ void deliver(LineReader* reader, PollTake* take, bool ended_by_newline, bool cut
     reader->waited = false;
 }
 
-void take_byte(LineReader* reader, char byte, PollTake* take)
+void take_byte(PollLineReader* reader, char byte, PollTake* take)
 {
     if (reader->skipping) {
         ++take->dropped;
@@ -75,27 +75,27 @@ void judge_dropped_line(std::string_view line, DroppedReports* reports)
     }
 }
 
-void take_bytes(LineReader* reader, std::string_view bytes, PollTake* take)
+void take_bytes(PollLineReader* reader, std::string_view bytes, PollTake* take)
 {
     for (const char byte : bytes)
         take_byte(reader, byte, take);
 }
 
-void take_last_line(LineReader* reader, PollTake* take)
+void take_last_line(PollLineReader* reader, PollTake* take)
 {
     if (reader->length > 0)
         deliver(reader, take, false, false);
     reader->skipping = false;
 }
 
-bool finish_poll(LineReader* reader, const PollTake& take)
+bool finish_poll(PollLineReader* reader, const PollTake& take)
 {
     const bool show = !take.have_line && reader->waited && reader->length > 0;
     reader->waited = reader->length > 0;
     return show;
 }
 
-std::string_view unfinished_line(const LineReader& reader)
+std::string_view unfinished_line(const PollLineReader& reader)
 {
     return {reader.bytes.data(), reader.length};
 }

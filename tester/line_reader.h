@@ -12,7 +12,7 @@ constexpr size_t LINE_LIMIT = 1023;
 
 // The line being put together from the plugin's output, kept from one poll
 // to the next, so that a poll never waits for the rest of a line.
-struct LineReader {
+struct PollLineReader {
     std::array<char, LINE_LIMIT + 1> bytes{}; // the line so far, and a CR that may start its ending
     size_t length = 0;
     bool skipping = false; // dropping the rest of a cut line, up to its newline
@@ -47,15 +47,15 @@ void judge_dropped_line(std::string_view line, DroppedReports* reports);
 // Takes `bytes` that arrived for this poll. The first line that ends (or is
 // cut) in this poll is the poll's line; the lines after it are dropped and
 // counted; an unfinished line is kept for the next poll.
-void take_bytes(LineReader* reader, std::string_view bytes, PollTake* take);
+void take_bytes(PollLineReader* reader, std::string_view bytes, PollTake* take);
 
 // At the end of the plugin's output an unfinished line is as complete as it
 // will get, and is taken like one that ended.
-void take_last_line(LineReader* reader, PollTake* take);
+void take_last_line(PollLineReader* reader, PollTake* take);
 
 // Ends a poll. Returns true when the poll took no line while an unfinished
 // one has waited a whole poll: it is shown then, undecoded.
-[[nodiscard]] bool finish_poll(LineReader* reader, const PollTake& take);
+[[nodiscard]] bool finish_poll(PollLineReader* reader, const PollTake& take);
 
 // The unfinished line kept so far.
-[[nodiscard]] std::string_view unfinished_line(const LineReader& reader);
+[[nodiscard]] std::string_view unfinished_line(const PollLineReader& reader);

@@ -3,6 +3,7 @@
 // cleanly, and each shows the text its program really prints where the page
 // quotes it.
 #include "process_harness.h"
+#include "registry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace {
 
 struct PageCase {
-    const char* program;
+    std::string program;
     // A run of the program whose first line of output the page must quote,
     // and whether that line comes on standard error; empty when none.
     std::vector<std::string> quoted_run;
@@ -27,18 +28,22 @@ void PrintTo(const PageCase& c, std::ostream* out)
     *out << c.program;
 }
 
-const PageCase PAGE_CASES[] = {
-    {"Vantrel_plugin_tester", {VANTREL_TESTER}, true},
-    {"Vantrel_plugin-flac", {}, false},
-    {"Vantrel_plugin-musepack", {VANTREL_PLUGIN_MUSEPACK}, false},
-    {"Vantrel_plugin-toolame", {VANTREL_PLUGIN_TOOLAME}, false},
-    {"Vantrel_plugin-lame", {}, false},
-    {"Vantrel_plugin-oggenc", {}, false},
-    {"Vantrel_plugin-opusenc", {}, false},
-    {"Vantrel_plugin-twolame", {}, false},
-    {"Vantrel_plugin-wavpack", {}, false},
-    {"vantrel-run", {}, false},
-};
+// The tester, every plugin of the registry and vantrel-run. A plugin that
+// says something before any input (a start report, or what is wrong with no
+// arguments) is run, and its page quotes what it says.
+std::vector<PageCase> page_cases()
+{
+    std::vector<PageCase> cases = {{"Vantrel_plugin_tester", {VANTREL_TESTER}, true}};
+    for (const RegistryRow& row : registry_rows()) {
+        const std::string program(row.plugin.program);
+        const bool says_at_once = !row.plugin.start_report.empty() || !row.plugin.usage.empty();
+        cases.push_back({program, says_at_once ? std::vector<std::string>{VANTREL_PLUGIN_BUILD_DIR "/" + program}
+                                               : std::vector<std::string>{},
+                         false});
+    }
+    cases.push_back({"vantrel-run", {}, false});
+    return cases;
+}
 
 // Long enough that man breaks no quoted line.
 constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
@@ -96,6 +101,6 @@ std::string test_name(const testing::TestParamInfo<PageCase>& page)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(PAGE_CASES), test_name);
+INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);
 
 } // namespace

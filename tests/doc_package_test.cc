@@ -4,6 +4,7 @@
 // its programs, what lintian finds, and the tester run from a scratch root
 // that dpkg -x unpacked it into, with the FLAC plugin from the package.
 #include "process_harness.h"
+#include "registry.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-const char* const PROGRAMS[] = {"Vantrel_plugin_tester", "Vantrel_plugin-flac", "Vantrel_plugin-musepack",
-                                "Vantrel_plugin-toolame",
-                                "Vantrel_plugin-lame", "Vantrel_plugin-oggenc", "Vantrel_plugin-opusenc",
-                                "Vantrel_plugin-twolame", "Vantrel_plugin-wavpack"};
+// The tester and every plugin of the registry.
+std::vector<std::string> programs()
+{
+    std::vector<std::string> names = {"Vantrel_plugin_tester"};
+    for (const RegistryRow& row : registry_rows())
+        names.emplace_back(row.plugin.program);
+    return names;
+}
 
 bool exited_with_0(const ProcessRun& run)
 {
@@ -82,11 +87,15 @@ protected:
                                                            "-B", scratch.string()}});
         ASSERT_TRUE(exited_with_0(made)) << made.out << made.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
-            // The programs' package; the library's two lie beside it.
-            if (entry.path().extension() == ".deb" && entry.path().filename().string().starts_with("vantrel_"))
+            // The programs' package and the library's, which holds the keeper
+            // the programs run; the library's -dev package lies beside them.
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".deb" && name.starts_with("vantrel_"))
                 package = entry.path();
+            if (entry.path().extension() == ".deb" && name.starts_with("libvantrel0_"))
+                library_package = entry.path();
         }
-        ASSERT_FALSE(package.empty()) << made.out;
+        ASSERT_FALSE(package.empty() || library_package.empty()) << made.out;
     }
     std::string dpkg_deb(const std::vector<std::string>& args)
     {
@@ -96,17 +105,21 @@ protected:
         EXPECT_TRUE(exited_with_0(run)) << run.err;
         return run.out;
     }
-    // The package unpacked as dpkg would install it.
+    // The package unpacked as dpkg would install it, with the library's,
+    // which it depends on.
     fs::path unpacked()
     {
         const fs::path root = scratch / "root";
-        const ProcessRun run = run_to_end(Launch{.argv = {"dpkg", "-x", package.string(), root.string()}});
-        EXPECT_TRUE(exited_with_0(run)) << run.err;
+        for (const fs::path& deb : {package, library_package}) {
+            const ProcessRun run = run_to_end(Launch{.argv = {"dpkg", "-x", deb.string(), root.string()}});
+            EXPECT_TRUE(exited_with_0(run)) << run.err;
+        }
         return root;
     }
     TempFolder folder;
     const fs::path scratch = folder.path();
     fs::path package;
+    fs::path library_package;
 };
 
 TEST_F(DebianPackage, NamesItsMaintainerAndTheLibrariesItNeeds)
@@ -117,13 +130,15 @@ TEST_F(DebianPackage, NamesItsMaintainerAndTheLibrariesItNeeds)
     EXPECT_NE(dpkg_deb({"-f", package.string(), "Depends"}).find("libc6"), std::string::npos);
 }
 
-TEST_F(DebianPackage, HoldsTheFourProgramsAndTheirManPages)
+// The plugins' programs are links to the one program that holds them all.
+TEST_F(DebianPackage, HoldsTheProgramsAndTheirManPages)
 {
     const std::string contents = dpkg_deb({"--contents", package.string()});
-    for (const char* program : PROGRAMS) {
-        EXPECT_NE(contents.find("./usr/bin/" + std::string(program) + "\n"), std::string::npos) << program;
-        EXPECT_NE(contents.find("./usr/share/man/man1/" + std::string(program) + ".1.gz\n"), std::string::npos)
-            << program;
+    EXPECT_NE(contents.find(" ./usr/libexec/vantrel/vantrel-plugin\n"), std::string::npos) << contents;
+    for (const std::string& program : programs()) {
+        const std::string end = program.starts_with("Vantrel_plugin-") ? " -> ../libexec/vantrel/vantrel-plugin\n" : "\n";
+        EXPECT_NE(contents.find("./usr/bin/" + program + end), std::string::npos) << program;
+        EXPECT_NE(contents.find("./usr/share/man/man1/" + program + ".1.gz\n"), std::string::npos) << program;
     }
 }
 
@@ -169,7 +184,7 @@ TEST_F(DebianPackage, ProgramsAreHardenedStrippedAndLoadLibcAlone)
     if (!program_available("readelf"))
         GTEST_SKIP() << "readelf is not installed";
     const fs::path bin = unpacked() / "usr/bin";
-    for (const char* program : PROGRAMS) {
+    for (const std::string& program : programs()) {
         SCOPED_TRACE(program);
         const std::string path = (bin / program).string();
         const std::string dynamic = run_to_end(Launch{.argv = {"readelf", "-d", "-W", path}}).out;

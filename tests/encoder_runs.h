@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The lame, oggenc, opusenc, twolame and wavpack plugins as processes: a
+// A plugin as a process, for its process tests: a
 // recorded encoder run replayed into the plugin through a pipe, and the real
 // encoder through a pipe and under the tester, several runs at once.
 #pragma once

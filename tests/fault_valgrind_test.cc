@@ -4,6 +4,7 @@
 // for its whole life, its argument vectors, stays reachable to the end.
 // vantrel-run stands for every host of the library.
 #include "process_harness.h"
+#include "registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,7 +42,7 @@ std::string replayed(const char* name)
 }
 
 struct Program {
-    const char* name;
+    std::string name;
     std::string arguments; // after the program's path, shell-quoted
     std::string input;     // the command that feeds its standard input, if any
     bool ends_by_itself = true; // else it runs until it is interrupted
@@ -49,30 +53,37 @@ void PrintTo(const Program& p, std::ostream* out)
     *out << p.name;
 }
 
-// A recorded run, then noise, then the end of input.
-std::string recorded_then_noise(const char* name)
+// The recorded runs of a registry row, then noise, then the end of input.
+std::string recorded_then_noise(std::string_view recordings)
 {
-    return "cat " + recording(name) + "; head -c 100000 /dev/urandom";
+    std::string command = "cat";
+    for (std::string_view name = take_word(&recordings); !name.empty(); name = take_word(&recordings))
+        command += " " + recording(std::string(name).c_str());
+    return command + "; head -c 100000 /dev/urandom";
 }
 
-const Program PROGRAMS[] = {
-    {"tester",
-     shell_quote(VANTREL_TESTER) + " " + shell_quote(replayed("flac-1.4.2-level8")) + " " +
-         shell_quote(VANTREL_PLUGIN_FLAC),
-     "", false},
-    {"vantrel_run",
-     shell_quote(VANTREL_RUN) + " --plugin " + shell_quote(VANTREL_PLUGIN_FLAC) + " -- " + replayed("flac-1.4.2-level8"),
-     ""},
-    {"flac", shell_quote(VANTREL_PLUGIN_FLAC), recorded_then_noise("flac-1.4.2-level8")},
-    {"musepack", shell_quote(VANTREL_PLUGIN_MUSEPACK), recorded_then_noise("mpcenc-1.30.1-standard")},
-    {"toolame", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 9188", recorded_then_noise("toolame-0.2l")},
-    {"toolame_bad_total", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x abc", recorded_then_noise("toolame-0.2l")},
-    {"lame", shell_quote(VANTREL_PLUGIN_LAME), recorded_then_noise("lame-3.100-vbr")},
-    {"oggenc", shell_quote(VANTREL_PLUGIN_OGGENC), recorded_then_noise("oggenc-1.4.2-resample-1hz")},
-    {"opusenc", shell_quote(VANTREL_PLUGIN_OPUSENC), recorded_then_noise("opusenc-0.2-standard")},
-    {"twolame", shell_quote(VANTREL_PLUGIN_TWOLAME), recorded_then_noise("twolame-0.4.0-error-8khz")},
-    {"wavpack", shell_quote(VANTREL_PLUGIN_WAVPACK), recorded_then_noise("wavpack-5.6.0-truncated")},
-};
+// The tester and vantrel-run beside a replayed flac run, and each plugin of the registry on
+// its recordings followed with their arguments, and with none.
+std::vector<Program> programs()
+{
+    std::vector<Program> all = {{"tester",
+                                 shell_quote(VANTREL_TESTER) + " " + shell_quote(replayed("flac-1.4.2-level8")) + " " +
+                                     shell_quote(VANTREL_PLUGIN_FLAC),
+                                 "", false},
+                                {"vantrel_run",
+                                 shell_quote(VANTREL_RUN) + " --plugin " + shell_quote(VANTREL_PLUGIN_FLAC) + " -- " +
+                                     replayed("flac-1.4.2-level8"),
+                                 ""}};
+    for (const RegistryRow& row : registry_rows()) {
+        const std::string program = shell_quote(VANTREL_PLUGIN_BUILD_DIR "/" + std::string(row.plugin.program));
+        const std::string input = recorded_then_noise(row.recordings);
+        const std::string arguments = row.recorded_arguments.empty() ? "" : " " + std::string(row.recorded_arguments);
+        all.push_back({std::string(row.name), program + arguments, input});
+        if (row.plugin.read_arguments != nullptr)
+            all.push_back({std::string(row.name) + "_without_arguments", program, input});
+    }
+    return all;
+}
 
 // The tester has shown reports and then found the plugin silent for two
 // polls running, longer than the plugin's own interval: all it had to say is said.
@@ -124,6 +135,6 @@ TEST_P(Memcheck, FindsNoErrorAndNoLeak)
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Memcheck, testing::ValuesIn(PROGRAMS));
+INSTANTIATE_TEST_SUITE_P(Programs, Memcheck, testing::ValuesIn(programs()));
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "process_harness.h"
+#include "registry.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,26 @@
 #include <vector>
 
 struct EncoderCase {
-    const char* encoder;
-    const char* plugin;  // the program the plugin table names
+    std::string encoder; // the program the command runs
+    std::string plugin;  // the program the plugin table names
     int seconds;         // of input, for a run of a few seconds
-    const char* command; // {in} and {out} stand for the input and output
+    std::string command; // {in} and {out} stand for the input and output
 };
 
-inline const EncoderCase ENCODER_CASES[] = {
-    {"flac", "Vantrel_plugin-flac", 600, "flac -8 -f -o {out}.flac {in}"},
-    {"mpcenc", "Vantrel_plugin-musepack", 180, "mpcenc --overwrite {in} {out}.mpc"},
-    {"lame", "Vantrel_plugin-lame", 300, "lame {in} {out}.mp3"},
-    {"oggenc", "Vantrel_plugin-oggenc", 180, "oggenc -o {out}.ogg {in}"},
-    {"opusenc", "Vantrel_plugin-opusenc", 200, "opusenc {in} {out}.opus"},
-    {"twolame", "Vantrel_plugin-twolame", 450, "twolame {in} {out}.mp2"},
-    {"wavpack", "Vantrel_plugin-wavpack", 600, "wavpack -y {in} -o {out}.wv"},
-};
+// Every plugin of the registry whose encoder is packaged, with a real run of it.
+inline std::vector<EncoderCase> encoder_cases()
+{
+    std::vector<EncoderCase> cases;
+    for (const RegistryRow& row : registry_rows()) {
+        if (row.command.empty())
+            continue;
+        const std::string command(row.command);
+        cases.push_back({command.substr(0, command.find(' ')), std::string(row.plugin.program), row.seconds, command});
+    }
+    return cases;
+}
+
+inline const std::vector<EncoderCase> ENCODER_CASES = encoder_cases();
 
 // Names the case in test listings.
 inline void PrintTo(const EncoderCase& c, std::ostream* out)

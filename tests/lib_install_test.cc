@@ -90,6 +90,11 @@ TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
     shell("cpack -G DEB --config " + std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake -B packages >/dev/null");
     for (const char* package : {"vantrel", "libvantrel0", "libvantrel-dev"})
         shell("dpkg -x packages/" + std::string(package) + "_*.deb root");
+    // The library holds its table and its runs' keeper: it needs nothing of
+    // the programs' package, which needs the keeper of the library's.
+    shell("! dpkg-deb -f packages/libvantrel0_*.deb Depends | grep -q 'vantrel ('");
+    shell("dpkg-deb -c packages/libvantrel0_*.deb | grep -q ' ./usr/libexec/vantrel/vantrel-keeper$'");
+    shell("dpkg-deb -f packages/vantrel_*.deb Depends | grep -q 'libvantrel0 (= '");
     build_hosts(scratch / "root/usr");
     if (!program_available("lintian"))
         GTEST_SKIP() << "lintian is not installed";

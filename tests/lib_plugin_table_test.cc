@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_table.h"
+#include "registry.h"
 #include "temp_folder.h"
 
 #include <vantrel.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -23,6 +25,15 @@ std::vector<std::string> words_of(const vantrel_plugin& plugin)
     std::vector<std::string> words;
     for (size_t i = 0; argv[i] != nullptr; ++i)
         words.emplace_back(argv[i]);
+    return words;
+}
+
+// The words of `text`, parted by blanks.
+std::vector<std::string> words_of_text(std::string_view text)
+{
+    std::vector<std::string> words;
+    for (std::string_view word = take_word(&text); !word.empty(); word = take_word(&text))
+        words.emplace_back(word);
     return words;
 }
 
@@ -99,25 +110,40 @@ TEST(PluginTable, NamedTableIsReadWholeOrRefused)
     EXPECT_EQ(errno, ENOENT);
 }
 
-// The table the build installs, found the way a host finds it.
+// The installed table's rows come before the library's own: a row there
+// changes or adds one, and the library's rows serve without the file.
+TEST(PluginTable, InstalledRowsComeBeforeTheLibrarysOwn)
+{
+    vantrel_plugin plugin{};
+    ASSERT_EQ(find_listed_plugin("flac 2 my-flac-plugin --fast\n", "flac", &plugin), 0);
+    EXPECT_EQ(words_of(plugin), (std::vector<std::string>{"my-flac-plugin", "--fast"}));
+    EXPECT_EQ(plugin.interval, 2.0);
+    ASSERT_EQ(find_listed_plugin("flac 2 my-flac-plugin\n", "sox", &plugin), -1);
+    ASSERT_EQ(find_listed_plugin("sox 0.5 Vantrel_plugin-sox\n", "sox", &plugin), 0);
+    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-sox"});
+    ASSERT_EQ(find_listed_plugin("", "flac", &plugin), 0);
+    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-flac"});
+    EXPECT_EQ(plugin.interval, 0.5);
+}
+
+// The table the build installs, found the way a host finds it: a row for
+// every encoder program of every plugin in the registry, a path given too.
 TEST(PluginTable, InstalledTableNamesEveryEncoder)
 {
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"flac", "Vantrel_plugin-flac"},       {"/usr/bin/mpcenc", "Vantrel_plugin-musepack"},
-        {"mppenc", "Vantrel_plugin-musepack"}, {"toolame", "Vantrel_plugin-toolame"},
-        {"lame", "Vantrel_plugin-lame"},       {"oggenc", "Vantrel_plugin-oggenc"},
-        {"opusenc", "Vantrel_plugin-opusenc"}, {"twolame", "Vantrel_plugin-twolame"},
-        {"wavpack", "Vantrel_plugin-wavpack"},
-    };
-    for (const auto& [encoder, program] : expected) {
-        vantrel_plugin plugin{};
-        ASSERT_EQ(vantrel_plugin_find(nullptr, encoder.c_str(), &plugin), 0) << encoder;
-        EXPECT_EQ(words_of(plugin)[0], program);
-        EXPECT_GT(plugin.interval, 0.0);
+    for (const RegistryRow& row : registry_rows()) {
+        const std::vector<std::string> arguments = words_of_text(row.table_arguments);
+        for (std::string encoder : words_of_text(row.programs)) {
+            SCOPED_TRACE(encoder);
+            for (const std::string& asked : {encoder, "/usr/bin/" + encoder}) {
+                vantrel_plugin plugin{};
+                ASSERT_EQ(vantrel_plugin_find(nullptr, asked.c_str(), &plugin), 0) << asked;
+                std::vector<std::string> expected = {std::string(row.plugin.program)};
+                expected.insert(expected.end(), arguments.begin(), arguments.end());
+                EXPECT_EQ(words_of(plugin), expected);
+                EXPECT_EQ(plugin.interval, static_cast<double>(row.plugin.interval_us) / 1e6);
+            }
+        }
     }
-    vantrel_plugin toolame{};
-    ASSERT_EQ(vantrel_plugin_find(nullptr, "toolame", &toolame), 0);
-    EXPECT_EQ(words_of(toolame).back(), "{total}");
     vantrel_plugin none{};
     errno = 0;
     EXPECT_EQ(vantrel_plugin_find(nullptr, "sox", &none), -1);

@@ -100,10 +100,10 @@ RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
     return run;
 }
 
-Argv table_plugin(const char* encoder)
+Argv table_plugin(const std::string& encoder)
 {
     vantrel_plugin row{};
-    EXPECT_EQ(vantrel_plugin_find(nullptr, encoder, &row), 0) << encoder;
+    EXPECT_EQ(vantrel_plugin_find(nullptr, encoder.c_str(), &row), 0) << encoder;
     std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
     EXPECT_EQ(vantrel_plugin_argv(&row, argv.data(), argv.size()), 0);
     std::vector<std::string> words;

@@ -2,7 +2,7 @@
 // The report lines the core prints, read back with the tester's reader, and
 // the console text they are made from.
 #include "console_text.h"
-#include "message_line.h"
+#include "record_fields.h"
 #include "report_decode.h"
 #include "report_output.h"
 
@@ -18,7 +18,7 @@ using namespace std::literals;
 
 TEST(ReportOutput, ProgressReadsBackAsTheSameFraction)
 {
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     EXPECT_EQ(format_progress(0.42, line), "[P 0.420000]\n");
     EXPECT_EQ(format_progress(1.0, line), "[P 1.000000]\n");
 }
@@ -35,14 +35,17 @@ TEST(ReportOutput, AMessageIsEscapedAndReadsBackWhole)
         {"  say \"hi\" ", "[E \"say \\\"hi\\\"\"]\n", "say \"hi\""},
         {"a]b\\c", "[E \"a\\]b\\\\c\"]\n", "a]b\\c"},
         {"tab\there\x01", "[E \"tab\there\"]\n", "tab\there"},
+        // What a terminal acts on is left out, C1 controls too, alone or in
+        // UTF-8; other characters stay whole.
+        {"red\x1b[31m \xc2\x9b" "2J\x9b caf\xc3\xa9", "[E \"red[31m 2J caf\xc3\xa9\"]\n", "red[31m 2J caf\xc3\xa9"},
     };
     for (const MessageCase& c : cases) {
-        std::array<char, REPORT_LINE_BYTES> line{};
+        std::array<char, WRITTEN_LINE_BYTES> line{};
         const std::string_view report = format_message(REPORT_ERROR, c.text, line);
         EXPECT_EQ(report, c.line);
         const std::string terminated(report);
         double progress = 0.0;
-        std::array<char, REPORT_LINE_BYTES> message{};
+        std::array<char, WRITTEN_LINE_BYTES> message{};
         EXPECT_EQ(parse_report(terminated.c_str(), &progress, message), PLUGIN_MSG_ERROR);
         EXPECT_EQ(std::string_view(message.data()), c.read_back);
     }
@@ -50,7 +53,7 @@ TEST(ReportOutput, AMessageIsEscapedAndReadsBackWhole)
 
 TEST(ReportOutput, AMessageWithoutWordsGivesNoLine)
 {
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     EXPECT_TRUE(format_message(REPORT_WARNING, "", line).empty());
     EXPECT_TRUE(format_message(REPORT_WARNING, " \t ", line).empty());
     // What is left once the control characters are dropped is blanks alone.
@@ -61,13 +64,13 @@ TEST(ReportOutput, AMessageWithoutWordsGivesNoLine)
 TEST(ReportOutput, AnOverlongMessageIsCutToOneReadableLine)
 {
     for (const char c : {'x', '"'}) {
-        std::array<char, REPORT_LINE_BYTES> line{};
+        std::array<char, WRITTEN_LINE_BYTES> line{};
         const std::string_view report = format_message(REPORT_WARNING, std::string(3000, c), line);
-        ASSERT_LT(report.size(), REPORT_LINE_BYTES);
+        ASSERT_LT(report.size(), WRITTEN_LINE_BYTES);
         EXPECT_TRUE(report.ends_with("\"]\n")) << report;
         const std::string terminated(report);
         double progress = 0.0;
-        std::array<char, REPORT_LINE_BYTES> message{};
+        std::array<char, WRITTEN_LINE_BYTES> message{};
         EXPECT_EQ(parse_report(terminated.c_str(), &progress, message), PLUGIN_MSG_WARNING);
         EXPECT_EQ(std::string_view(message.data()).find_first_not_of(c), std::string_view::npos);
     }

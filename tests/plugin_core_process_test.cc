@@ -4,6 +4,7 @@
 // terminal, on a failed read), --help and --version, a writer faster than
 // any encoder, and a report under the tester.
 #include "process_harness.h"
+#include "registry.h"
 #include "tester_gates.h"
 
 #include <gtest/gtest.h>
@@ -93,14 +94,32 @@ TEST_P(CoreOnPipe, PrintsExactlyTheseReportsAndEndsAtTheEndOfInput)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoreOnPipe, testing::ValuesIn(PIPE_CASES));
 
-const std::vector<std::string> PLUGINS = {VANTREL_PLUGIN_FLAC, VANTREL_PLUGIN_MUSEPACK, VANTREL_PLUGIN_TOOLAME,
-                                          VANTREL_PLUGIN_SOX,
-                                          VANTREL_PLUGIN_LAME, VANTREL_PLUGIN_OGGENC, VANTREL_PLUGIN_OPUSENC,
-                                          VANTREL_PLUGIN_TWOLAME, VANTREL_PLUGIN_WAVPACK};
+// The example plugin and every plugin of the registry.
+std::vector<std::string> plugin_paths()
+{
+    std::vector<std::string> paths = {VANTREL_PLUGIN_SOX};
+    for (const RegistryRow& row : registry_rows())
+        paths.push_back(VANTREL_PLUGIN_BUILD_DIR "/" + std::string(row.plugin.program));
+    return paths;
+}
+
+const std::vector<std::string> PLUGINS = plugin_paths();
 
 std::string program_name(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
+}
+
+// The one program of every plugin, called by a name no plugin has, runs
+// none: it names the plugins' programs and fails with a usage status.
+TEST(CoreOptions, TheProgramCalledByNoPluginsNameSaysWhichThereAre)
+{
+    const ProcessRun run = run_to_end({.argv = {VANTREL_PLUGIN_BUILD_DIR "/vantrel-plugin", "--version"}});
+    EXPECT_EQ(run.out, "");
+    for (const RegistryRow& row : registry_rows())
+        EXPECT_NE(run.err.find(" " + std::string(row.plugin.program)), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("vantrel-plugin: no plugin of that name")) << run.err;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
 }
 
 TEST(CoreOptions, EveryPluginAnswersHelpAndVersion)

@@ -23,14 +23,14 @@ struct RecordReplay {
 
 inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {})
 {
-    return {{}, {parser, arguments, true, {}}};
+    return {{}, {parser, arguments, {}}};
 }
 
 // The lines that one more chunk gives, the due progress report last.
 inline std::string feed_chunk(RecordReplay* replay, std::string_view chunk)
 {
     std::string lines;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     while (take_record(&replay->cutter, &chunk, &record) == 0)
         lines += report_record(&replay->reporter, record, line);
@@ -43,7 +43,7 @@ inline std::string feed_chunk(RecordReplay* replay, std::string_view chunk)
 inline std::string end_input(RecordReplay* replay)
 {
     std::string lines;
-    std::array<char, REPORT_LINE_BYTES> line{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     if (take_last_record(&replay->cutter, &record) == 0)
         lines += report_record(&replay->reporter, record, line);

@@ -136,6 +136,20 @@ TEST(ToolameTotal, FillsTheTablesTotalFromTheInputOrTheOption)
     EXPECT_EQ(plugin_words(named), (std::vector<std::string>{"my-plugin", "--fast"}));
 }
 
+// vantrel-run passes a plugin's message on as the plugins write theirs:
+// nothing a terminal would act on reaches the terminal it prints on.
+TEST(ReportOutput, LinesLeaveOutWhatATerminalActsOn)
+{
+    const vantrel_report warning{VANTREL_WARNING, VANTREL_ACCEPTED, -1.0, 0};
+    std::array<char, 256> line{};
+    const size_t length = format_report_line(warning, "disk \x1b]0;owned\x07" "full\r\xc2\x9b", line);
+    EXPECT_EQ(std::string_view(line.data(), length), "[W \"disk \\]0;ownedfull\"]\n");
+    // A line cut to fit keeps its end, and a character whole.
+    std::array<char, 12> short_line{};
+    const size_t cut = format_report_line(warning, "caf\xc3\xa9 au lait", short_line);
+    EXPECT_EQ(std::string_view(short_line.data(), cut), "[W \"caf\"]\n");
+}
+
 // What vantrel-run prints of a report reads back as the same report.
 TEST(ReportOutput, LinesReadBackAsTheSameReport)
 {

@@ -36,7 +36,7 @@ class LineReaderPolls : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(LineReaderPolls, ShowsWhatEachPollShouldShow)
 {
-    LineReader reader;
+    PollLineReader reader;
     int number = 0;
     for (const Poll& poll : GetParam().polls) {
         ++number;
@@ -119,7 +119,7 @@ TEST(LineReaderBurst, EveryByteIsCountedWhereverTheReadsCutIt)
         burst += "[P 0.000074]\r\n";
     burst += "[P 0.5";
     for (const size_t split : {size_t{1}, size_t{1023}, size_t{4095}, burst.size() - 3}) {
-        LineReader reader;
+        PollLineReader reader;
         long counted = 0;
         std::vector<std::string> shown;
         for (const std::string_view part : {std::string_view(burst).substr(0, split), std::string_view(burst).substr(split)}) {

@@ -2,6 +2,7 @@
 // The TooLAME plugin's command line and record parser, fed what TooLAME 0.2l
 // prints.
 #include "record_replay.h"
+#include "registry.h"
 #include "toolame.h"
 
 #include <gtest/gtest.h>
@@ -69,19 +70,27 @@ TEST(ToolameRecordError, IsPassedOn)
 }
 
 // Runs the argument reader on `words` as a command line after the program's name.
-int read_command_line(std::vector<std::string> words, PluginArguments* arguments, std::string_view* error)
+int read_command_line(std::vector<std::string> words, PluginArguments* arguments, std::string* error)
 {
     std::vector<char*> argv{const_cast<char*>("Vantrel_plugin-toolame")};
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    return toolame::read_arguments(static_cast<int>(argv.size() - 1), argv.data(), arguments, error);
+    std::array<char, ARGUMENT_ERROR_BYTES> room{};
+    const RegistryRow* row = find_registry_row("Vantrel_plugin-toolame");
+    if (row == nullptr)
+        return -2;
+    std::string_view said;
+    const int result =
+        toolame::read_arguments(row->plugin, static_cast<int>(argv.size() - 1), argv.data(), arguments, room, &said);
+    *error = said;
+    return result;
 }
 
 TEST(ToolameArguments, TakeTheTotalFromTheSecond)
 {
     PluginArguments arguments;
-    std::string_view error;
+    std::string error;
     ASSERT_EQ(read_command_line({"x", "9188"}, &arguments, &error), 0);
     EXPECT_EQ(arguments.total, 9188);
     ASSERT_EQ(read_command_line({"x", " +12 frames"}, &arguments, &error), 0);
@@ -103,7 +112,7 @@ TEST(ToolameArguments, ABadTotalSaysWhatIsWrong)
     };
     for (const BadCase& c : cases) {
         PluginArguments arguments;
-        std::string_view error;
+        std::string error;
         EXPECT_EQ(read_command_line(c.words, &arguments, &error), -1);
         EXPECT_TRUE(error.starts_with(c.says)) << error;
     }

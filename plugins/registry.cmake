@@ -1,0 +1,77 @@
+# SPDX-License-Identifier: MIT
+# Reads the plugin registry (plugins/registry, and an extra registry file
+# given with VANTREL_EXTRA_REGISTRY, whose parsers lie beside it) into
+# VANTREL_PLUGINS, the plugins' names in order, and for each NAME and key
+# VANTREL_PLUGIN_<NAME>_<KEY> (KEY in capitals, "-" as "_") and
+# VANTREL_PLUGIN_<NAME>_SOURCE_DIR, the folder of its parser. Editing a
+# registry file configures the build again.
+set(VANTREL_REGISTRY_KEYS plugin encoder programs package interval usage arguments start command seconds
+    recordings recorded)
+
+function(vantrel_read_registry file)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  get_filename_component(folder ${file} DIRECTORY)
+  file(STRINGS ${file} lines)
+  set(plugins ${VANTREL_PLUGINS})
+  set(name "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*(#|$)")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([a-z]+)[ \t]*(.*)$")
+      message(FATAL_ERROR "${file}: not a registry line: ${line}")
+    endif()
+    set(key ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" value)
+    if(NOT key IN_LIST VANTREL_REGISTRY_KEYS)
+      message(FATAL_ERROR "${file}: unknown registry key ${key}")
+    endif()
+    if(key STREQUAL "plugin")
+      set(name ${value})
+      if(name IN_LIST plugins)
+        message(FATAL_ERROR "${file}: plugin ${name} is registered twice")
+      endif()
+      list(APPEND plugins ${name})
+      foreach(other IN LISTS VANTREL_REGISTRY_KEYS)
+        string(TOUPPER ${other} upper)
+        set(VANTREL_PLUGIN_${name}_${upper} "" PARENT_SCOPE)
+      endforeach()
+      set(VANTREL_PLUGIN_${name}_SOURCE_DIR ${folder} PARENT_SCOPE)
+    elseif(name STREQUAL "")
+      message(FATAL_ERROR "${file}: ${key} before the first plugin line")
+    endif()
+    string(TOUPPER ${key} upper)
+    set(VANTREL_PLUGIN_${name}_${upper} "${value}" PARENT_SCOPE)
+  endforeach()
+  set(VANTREL_PLUGINS ${plugins} PARENT_SCOPE)
+endfunction()
+
+# `seconds`, a decimal such as 0.5, in microseconds.
+function(vantrel_interval_us seconds out)
+  if(NOT seconds MATCHES "^([0-9]+)(\\.([0-9]+))?$")
+    message(FATAL_ERROR "registry: interval ${seconds} is no number of seconds")
+  endif()
+  set(whole ${CMAKE_MATCH_1})
+  set(decimals "${CMAKE_MATCH_3}000000")
+  string(SUBSTRING ${decimals} 0 6 decimals)
+  string(REGEX REPLACE "^0+([0-9])" "\\1" decimals ${decimals})
+  math(EXPR us "${whole} * 1000000 + ${decimals}")
+  if(us EQUAL 0)
+    message(FATAL_ERROR "registry: interval ${seconds} is no time")
+  endif()
+  set(${out} ${us} PARENT_SCOPE)
+endfunction()
+
+# `text` as the inside of a C string literal.
+function(vantrel_c_string text out)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(VANTREL_PLUGINS "")
+vantrel_read_registry(${CMAKE_CURRENT_LIST_DIR}/registry)
+set(VANTREL_EXTRA_REGISTRY "" CACHE FILEPATH "A registry file of further plugins, their parsers beside it")
+if(VANTREL_EXTRA_REGISTRY)
+  vantrel_read_registry(${VANTREL_EXTRA_REGISTRY})
+endif()

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The text toolkit the parsers, the library's reader and the tester share:
+// its searches find what std::string_view::find finds, however often the
+// needle's bytes stand in the text; blanks are trimmed whatever their
+// number; numbers are read in either decimal mark; escapes are measured.
+#include "escapes.h"
+#include "number.h"
+#include "text_part.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+TEST(TextSearch, FindsWhatFindFindsWhateverTheTextHolds)
+{
+    // Texts made of the needle's own bytes make the quick searches hand on
+    // to the slower ones, at every length around the number of tries.
+    std::mt19937 random(22);
+    const std::string_view needles[] = {"% complete", "%)|", "kbps", "]", "ab", "aab", "% done"};
+    for (const std::string_view needle : needles) {
+        const std::string bytes = std::string(needle) + "x";
+        for (int round = 0; round < 400; ++round) {
+            std::string text(random() % 200, ' ');
+            for (char& c : text)
+                c = bytes[random() % bytes.size()];
+            const size_t from = text.empty() ? 0 : random() % text.size();
+            EXPECT_EQ(find_text(text, needle, from), std::string_view(text).find(needle, from))
+                << '"' << text << "\" from " << from << " for " << needle;
+        }
+        // A record of the needle's first or last byte, the needle at its end.
+        for (const char fill : {needle.front(), needle.back()}) {
+            const std::string text = std::string(4096, fill) + std::string(needle);
+            EXPECT_EQ(find_text(text, needle), text.find(needle)) << needle << " after " << fill;
+        }
+    }
+    EXPECT_EQ(find_text("abc", "", 2), 2u);
+    EXPECT_EQ(find_text("abc", "c", 4), std::string_view::npos);
+    EXPECT_EQ(find_text("ab", "abc"), std::string_view::npos);
+}
+
+TEST(TextBlanks, AreTrimmedWhateverTheirNumber)
+{
+    for (size_t blanks = 0; blanks < 40; ++blanks) {
+        const std::string padding(blanks, blanks % 3 == 0 ? '\t' : ' ');
+        EXPECT_EQ(trim_blanks(padding + "a b" + padding), "a b") << blanks;
+        EXPECT_EQ(skip_blanks(padding + "a "), "a ") << blanks;
+        EXPECT_EQ(trim_blanks(padding), "") << blanks;
+    }
+    EXPECT_EQ(trim_blanks("        \t        x"), "x");
+    EXPECT_EQ(text_part("abc", 1, 1), "b");
+    EXPECT_EQ(text_part("abc", 4), "");
+}
+
+TEST(TextNumbers, EncoderFiguresInEitherDecimalMark)
+{
+    struct NumberCase {
+        std::string_view text;
+        DecimalMarks marks;
+        size_t used;
+        double value;
+    };
+    const NumberCase cases[] = {
+        {"19.0%", DECIMAL_POINT, 4, 19.0},
+        {"4,8%", DECIMAL_POINT, 1, 4.0},
+        {"4,8%", DECIMAL_POINT_OR_COMMA, 3, 4.8},
+        {"45.5 kbps", DECIMAL_POINT_OR_COMMA, 4, 45.5},
+        {"7.", DECIMAL_POINT, 1, 7.0},
+        {".5", DECIMAL_POINT, 0, 0.0},
+        {"-3", DECIMAL_POINT, 0, 0.0},
+        {"123456789012345678", DECIMAL_POINT, 18, 123456789012345678.0},
+        {"1234567890123456789", DECIMAL_POINT, 0, 0.0},
+    };
+    for (const NumberCase& c : cases) {
+        NumberSyntax syntax = ENCODER_FIGURE;
+        syntax.marks = c.marks;
+        double value = -1.0;
+        EXPECT_EQ(read_number(c.text, syntax, &value), c.used) << c.text;
+        EXPECT_EQ(value, c.used == 0 ? -1.0 : c.value) << c.text;
+    }
+}
+
+TEST(TextNumbers, WholeArgumentsAsStrtolReadsThem)
+{
+    const std::pair<std::string_view, double> cases[] = {
+        {" +12 frames", 12.0}, {"-5", -5.0}, {"9188", 9188.0}, {"1e3", 1.0}, {"0x10", 0.0},
+        {"99999999999999999999", 99999999999999999999.0},
+    };
+    for (const auto& [text, expected] : cases) {
+        double value = 0.0;
+        EXPECT_GT(read_number(text, WHOLE_ARGUMENT, &value), 0u) << text;
+        EXPECT_DOUBLE_EQ(value, expected) << text;
+    }
+    double value = 0.0;
+    EXPECT_EQ(read_number("frames", WHOLE_ARGUMENT, &value), 0u);
+    EXPECT_EQ(read_number(" -", WHOLE_ARGUMENT, &value), 0u);
+}
+
+TEST(TextEscapes, AreMeasuredToTheirEnd)
+{
+    const std::pair<std::string_view, size_t> cases[] = {
+        {"\x1b[33;41;1mERROR", 10}, {"\x1b[K", 3}, {"\x1b" "7x", 2}, {"\x1b", 1}, {"\x1b[33", 4},
+    };
+    for (const auto& [text, length] : cases)
+        EXPECT_EQ(escape_length(text), length) << text.substr(1);
+}
+
+} // namespace

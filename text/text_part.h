@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// Parts of a text, blanks and searches that cannot throw, unlike
+// std::string_view::substr: one call that may throw links the C++ runtime's
+// exception machinery into every program and host that uses it. The
+// searches and the blank skipping stay linear over a record of kilobytes,
+// whatever it holds.
+#pragma once
+
+#include <string.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The part of `text` from `at` on, at most `count` bytes; empty past its end.
+[[nodiscard]] constexpr std::string_view text_part(std::string_view text, size_t at,
+                                                   size_t count = std::string_view::npos)
+{
+    if (at > text.size())
+        return {};
+    return std::string_view(text.data() + at, std::min(count, text.size() - at));
+}
+
+[[nodiscard]] constexpr bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+namespace text_detail {
+
+// Eight blanks in a row, the common case, are passed over in one step.
+constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
+
+[[nodiscard]] inline bool eight_blanks_at(const char* at)
+{
+    uint64_t word = 0;
+    memcpy(&word, at, sizeof word);
+    return word == EIGHT_BLANKS;
+}
+
+} // namespace text_detail
+
+// `text` from its first byte that is no blank or tab on.
+[[nodiscard]] inline std::string_view skip_blanks(std::string_view text)
+{
+    size_t at = 0;
+    while (at + sizeof(uint64_t) <= text.size() && text_detail::eight_blanks_at(text.data() + at))
+        at += sizeof(uint64_t);
+    while (at < text.size() && is_blank(text[at]))
+        ++at;
+    return text_part(text, at);
+}
+
+// `text` without the blanks and tabs at either end.
+[[nodiscard]] inline std::string_view trim_blanks(std::string_view text)
+{
+    text = skip_blanks(text);
+    size_t end = text.size();
+    while (end >= sizeof(uint64_t) && text_detail::eight_blanks_at(text.data() + end - sizeof(uint64_t)))
+        end -= sizeof(uint64_t);
+    while (end > 0 && is_blank(text[end - 1]))
+        --end;
+    return text_part(text, 0, end);
+}
+
+namespace text_detail {
+
+// Candidates a search by one byte tries before it hands the rest on.
+constexpr int QUICK_SEARCH_TRIES = 16;
+
+} // namespace text_detail
+
+// Looks for `needle` from `*at` on by the C library's vectorised search for
+// one of its bytes, `offset` into it, for a few tries. Returns where it
+// starts; npos when it is not there; or nullptr-like `end` of the tries,
+// leaving `*at` where the next search takes up, when the byte was too common.
+[[nodiscard]] inline const char* try_by_byte(const char** at, const char* end, std::string_view needle,
+                                             size_t offset, bool* absent)
+{
+    *absent = false;
+    for (int tries = 0; tries < text_detail::QUICK_SEARCH_TRIES; ++tries) {
+        if (static_cast<size_t>(end - *at) < needle.size()) {
+            *absent = true;
+            return nullptr;
+        }
+        const void* byte = memchr(*at + offset, needle[offset], static_cast<size_t>(end - *at) - offset);
+        if (byte == nullptr) {
+            *absent = true;
+            return nullptr;
+        }
+        const char* start = static_cast<const char*>(byte) - offset;
+        if (static_cast<size_t>(end - start) >= needle.size() && memcmp(start, needle.data(), needle.size()) == 0)
+            return start;
+        *at = start + 1;
+    }
+    return nullptr;
+}
+
+// Where `needle` first starts in `text` at or after `from`, or npos. The
+// quick way, the C library's vectorised search for the needle's first byte,
+// costs a few nanoseconds a kilobyte where that byte is rare; where it is
+// not ("%%%%..." for "% done"), trying every place would take as long per
+// byte as the needle is long, so after a few tries the search looks for the
+// needle's last byte instead, and where both are common the C library's
+// linear search takes the rest.
+[[nodiscard]] inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0)
+{
+    if (from > text.size())
+        return std::string_view::npos;
+    if (needle.empty())
+        return from;
+    const char* const end = text.data() + text.size();
+    const char* at = text.data() + from;
+    for (const size_t offset : {size_t{0}, needle.size() - 1}) {
+        bool absent = false;
+        const char* found = try_by_byte(&at, end, needle, offset, &absent);
+        if (found != nullptr)
+            return static_cast<size_t>(found - text.data());
+        if (absent)
+            return std::string_view::npos;
+    }
+    const void* found = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
+    return found == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// True when `text` holds `needle`.
+[[nodiscard]] inline bool holds_text(std::string_view text, std::string_view needle)
+{
+    return find_text(text, needle) != std::string_view::npos;
+}
