@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// vantrel-run [OPTIONS] -- ENCODER [ARGS...]
+// vantrel-run [OPTIONS] [--] ENCODER [ARGS...]
 //
 // Runs an encoder with the plugin that follows it. On a terminal it draws a
 // line of progress on standard error; otherwise it prints the reports on
 // standard output, as report lines or, with --json, as JSON. It ends with
-// the encoder's exit status, or 128 + the signal that ended it.
+// the encoder's exit status, or 128 + the signal that ended it; with
+// PLUGIN_FAILED_STATUS when only the plugin failed, and 1 when its own
+// output could not be written.
+#include "checked_output.h"
 #include "options.h"
 #include "plugin_command.h"
 #include "run_display.h"
@@ -24,9 +27,21 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: vantrel-run [--json] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] -- ENCODER [ARG...]\n";
+    "usage: vantrel-run [--json] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] [--] ENCODER [ARG...]\n";
+constexpr const char* HELP =
+    "Runs ENCODER with the plugin that follows its progress, and shows the progress.\n"
+    "  --json                       print one JSON object per report, and one at the end\n"
+    "  --plugin 'PROGRAM [ARG...]'  run this plugin instead of the table's\n"
+    "  --total FRAMES               TooLAME's total frames, else read from the .wav input\n"
+    "  --columns N                  the encoder's terminal width, 20 to 65535 (80)\n"
+    "  --help                       print this help and exit\n"
+    "  --version                    print the version and exit\n"
+    "The options end at \"--\" or at the first word that is no option.\n";
 constexpr const char* VERSION = "vantrel-run " VANTREL_VERSION "\n";
 constexpr int USAGE_STATUS = 2;
+// The encoder succeeded, but the plugin that followed it did not.
+constexpr int PLUGIN_FAILED_STATUS = 3;
+constexpr int OWN_FAILURE_STATUS = 1;
 constexpr int CANNOT_START_STATUS = 127;
 constexpr int SIGNAL_STATUS_BASE = 128;
 // What the run options take for "standard input on /dev/null".
@@ -60,8 +75,12 @@ constexpr int NO_INPUT = -1;
 // Ends the run, then this program by the same signal, as a shell expects.
 [[noreturn]] void end_by_signal(vantrel_run* run, RunDisplay* display, int signal_number)
 {
+    // The bar's line ends at once; ending the run may take a moment.
+    (void)finish_display(display);
     vantrel_run_free(run);
-    finish_display(display);
+    // A reader gone away takes no closing object.
+    if (signal_number != SIGPIPE)
+        (void)show_end_by_signal(display, signal_number, SIGNAL_STATUS_BASE + signal_number);
     signal(signal_number, SIG_DFL);
     const sigset_t set = ending_signals();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
@@ -69,15 +88,18 @@ constexpr int NO_INPUT = -1;
     _exit(SIGNAL_STATUS_BASE + signal_number);
 }
 
-// Shows every report that is ready; returns what vantrel_run_next said last.
-[[nodiscard]] int show_ready_reports(vantrel_run* run, RunDisplay* display)
+// Shows every report that is ready; returns what vantrel_run_next said
+// last, or -1 when a report could not be written.
+[[nodiscard]] int show_ready_reports(vantrel_run* run, RunDisplay* display, bool* write_failed)
 {
     vantrel_report report{};
     std::array<char, 1024> message{};
     int next = 0;
     while ((next = vantrel_run_next(run, &report, message.data(), message.size())) == VANTREL_RUN_REPORT) {
-        if (report.kind != VANTREL_REJECTED)
-            show_report(display, report, message.data());
+        if (report.kind != VANTREL_REJECTED && show_report(display, report, message.data()) != 0) {
+            *write_failed = true;
+            return -1;
+        }
     }
     return next;
 }
@@ -86,9 +108,12 @@ constexpr int NO_INPUT = -1;
 {
     std::array<pollfd, 2> ready{{{vantrel_run_fd(run), POLLIN, 0}, {signal_fd, POLLIN, 0}}};
     for (;;) {
-        const int next = show_ready_reports(run, display);
+        bool write_failed = false;
+        const int next = show_ready_reports(run, display, &write_failed);
         if (next == VANTREL_RUN_ENDED)
             return 0;
+        if (write_failed)
+            return -1;
         if (next < 0) {
             std::fprintf(stderr, "vantrel-run: %s\n", std::strerror(errno));
             return -1;
@@ -105,13 +130,24 @@ constexpr int NO_INPUT = -1;
 
 [[nodiscard]] int exit_status_of(const vantrel_outcome& outcome)
 {
-    return outcome.signal != 0 ? SIGNAL_STATUS_BASE + outcome.signal : outcome.exit_status;
+    if (outcome.signal != 0)
+        return SIGNAL_STATUS_BASE + outcome.signal;
+    return outcome.exit_status == 0 && outcome.plugin_failed != 0 ? PLUGIN_FAILED_STATUS : outcome.exit_status;
+}
+
+// Prints the help or the version on standard output.
+[[nodiscard]] int show_help_or_version(const RunOptions& options)
+{
+    const bool written = options.help ? write_checked(stdout, USAGE) == 0 && write_checked(stdout, HELP) == 0
+                                      : write_checked(stdout, VERSION) == 0;
+    return written && close_standard_output() == 0 ? 0 : OWN_FAILURE_STATUS;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    hold_standard_descriptors();
     const std::span<char* const> arguments(argv, static_cast<size_t>(argc));
     RunOptions options;
     std::array<char, 160> reason{};
@@ -119,17 +155,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantrel-run: %s\n%s", reason.data(), USAGE);
         return USAGE_STATUS;
     }
-    if (options.help || options.version) {
-        std::fputs(options.help ? USAGE : VERSION, stdout);
-        return 0;
-    }
+    if (options.help || options.version)
+        return show_help_or_version(options);
     const std::span<char* const> encoder = arguments.subspan(static_cast<size_t>(options.encoder));
     PluginCommand plugin;
     if (make_plugin_command(options, encoder, &plugin) != 0)
         return USAGE_STATUS;
     const int signal_fd = open_signal_fd();
     if (signal_fd < 0)
-        return 1;
+        return OWN_FAILURE_STATUS;
 
     vantrel_run_options run_options{};
     run_options.encoder_argv = encoder.data();
@@ -147,13 +181,16 @@ int main(int argc, char** argv)
     }
     RunDisplay display = open_display(options.json);
     if (follow(run, &display, signal_fd) != 0) {
+        (void)finish_display(&display);
         vantrel_run_free(run);
-        return 1;
+        return OWN_FAILURE_STATUS;
     }
     vantrel_outcome outcome{};
     std::array<char, 1024> last{};
     vantrel_run_outcome(run, &outcome, last.data(), last.size());
-    show_end(&display, run, outcome, exit_status_of(outcome));
+    const int shown = show_end(&display, run, outcome, exit_status_of(outcome));
     vantrel_run_free(run);
+    if (shown != 0 || close_standard_output() != 0)
+        return OWN_FAILURE_STATUS;
     return exit_status_of(outcome);
 }

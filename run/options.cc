@@ -72,10 +72,14 @@ int read_run_options(std::span<char* const> argv, RunOptions* options, std::span
             options->encoder = static_cast<int>(at + 1);
             return 0;
         }
+        if (!word.starts_with('-')) {
+            options->encoder = static_cast<int>(at);
+            return 0;
+        }
         if (read_option(argv, &at, options, error) != 0)
             return -1;
     }
     if (options->help || options->version)
         return 0;
-    return fail(error, "no encoder: the command goes after %.*s", "--");
+    return fail(error, "no encoder: the command goes after the options, or after %.*s", "--");
 }

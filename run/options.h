@@ -14,6 +14,7 @@ struct RunOptions {
     int encoder = 0;               // the index of ENCODER in argv
 };
 
-// Reads `vantrel-run [OPTIONS] -- ENCODER [ARGS...]`. Returns 0 with
+// Reads `vantrel-run [OPTIONS] [--] ENCODER [ARGS...]`: the options end at
+// "--" or at the first word that does not start with '-'. Returns 0 with
 // `options` filled, or -1 with a one-line reason in `error`.
 [[nodiscard]] int read_run_options(std::span<char* const> argv, RunOptions* options, std::span<char> error);

@@ -2,6 +2,8 @@
 #include "report_output.h"
 
 #include "report_line_writer.h"
+#include "terminal_text.h"
+#include "text_part.h"
 
 #include <cstdio>
 #include <string_view>
@@ -26,22 +28,53 @@ void add(Text* text, std::string_view part)
         text->out[text->length] = '\0';
 }
 
+void add_escaped_byte(Text* text, unsigned char byte)
+{
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+    add(text, escaped);
+}
+
+// A JSON string of strict UTF-8: a valid character stays as it is, but a
+// control (C0, DEL, C1) is escaped, and a byte that is no part of a valid
+// character (Latin-1, say) is read as Latin-1, its value escaped as a code
+// point: \u00e9 for 0xe9. Nothing is lost, and nothing invalid goes out.
 void add_json_string(Text* text, std::string_view value)
 {
     add(text, "\"");
-    for (const char c : value) {
-        if (c == '"' || c == '\\') {
+    for (size_t at = 0; at < value.size();) {
+        const std::string_view rest = text_part(value, at);
+        const TerminalUnit unit = first_terminal_unit(rest);
+        const auto lead = static_cast<unsigned char>(rest[0]);
+        if (unit.length == 1 && (lead == '"' || lead == '\\')) {
             add(text, "\\");
-            add(text, std::string_view(&c, 1));
-        } else if (static_cast<unsigned char>(c) < ' ') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            add(text, escaped);
+            add(text, text_part(rest, 0, 1));
+        } else if (unit.length == 1 && (unit.control || lead >= 0x80)) {
+            add_escaped_byte(text, lead);
+        } else if (unit.control) {
+            add_escaped_byte(text, static_cast<unsigned char>(rest[1])); // C2 80 to C2 9F: U+0080 to U+009F
         } else {
-            add(text, std::string_view(&c, 1));
+            add(text, text_part(rest, 0, unit.length));
         }
+        at += unit.length;
     }
     add(text, "\"");
+}
+
+// The message as the plugin gave it, less the start of a character that the
+// library's buffer cut off at its end.
+[[nodiscard]] std::string_view whole_message(const vantrel_report& report, const char* message)
+{
+    std::string_view text(message);
+    if (report.message_length <= text.size())
+        return text;
+    size_t start = text.size();
+    while (start > 0 && text.size() - start < 3 && is_utf8_continuation(static_cast<unsigned char>(text[start - 1])))
+        --start;
+    if (start > 0 && utf8_length(text_part(text, start - 1)) == 0 &&
+        static_cast<unsigned char>(text[start - 1]) >= 0xc2)
+        return text_part(text, 0, start - 1);
+    return text;
 }
 
 [[nodiscard]] char kind_letter(int kind)
@@ -58,7 +91,7 @@ void add_json_string(Text* text, std::string_view value)
 
 size_t format_report_line(const vantrel_report& report, const char* message, std::span<char> out)
 {
-    return write_report_line(kind_letter(report.kind), report.progress, message, out);
+    return write_report_line(kind_letter(report.kind), report.progress, whole_message(report, message), out);
 }
 
 size_t format_report_json(const vantrel_report& report, const char* message, std::span<char> out)
@@ -68,12 +101,13 @@ size_t format_report_json(const vantrel_report& report, const char* message, std
     add_json_string(&text, kind_name(report.kind));
     if (report.kind == VANTREL_PROGRESS) {
         char number[32];
-        std::snprintf(number, sizeof number, ",\"progress\":%f", report.progress);
+        std::snprintf(number, sizeof number, ",\"progress\":%f", without_negative_zero(report.progress));
         add(&text, number);
     }
-    if (message[0] != '\0') {
+    const std::string_view whole = whole_message(report, message);
+    if (!whole.empty()) {
         add(&text, ",\"message\":");
-        add_json_string(&text, message);
+        add_json_string(&text, whole);
     }
     add(&text, "}\n");
     return text.length;

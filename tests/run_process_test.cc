@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -130,7 +133,7 @@ TEST_F(RunProgram, TheEncoderReadsVantrelRunsStandardInput)
 TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"flac", "x.wav"}, "vantrel-run: unknown option flac\nusage: vantrel-run "},
+        {{"-flac", "x.wav"}, "vantrel-run: unknown option -flac\nusage: vantrel-run "},
         {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox; name one with --plugin\n"},
         {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: cannot start /nonexistent/encoder with cat: "},
     };
@@ -138,6 +141,272 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
         const ProcessRun run = run_to_end(run_launch(arguments));
         EXPECT_FALSE(exited_with(run.status, 0));
         EXPECT_EQ(run.err.find(error), 0U) << run.err;
+    }
+}
+
+// A script as a plugin or an encoder stand-in, made executable.
+std::string script(const TempFolder& folder, std::string_view name, std::string_view body)
+{
+    const std::string path = folder.file(name);
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+// Passes each line of the encoder's output on as a warning and an error.
+constexpr std::string_view ECHOING_PLUGIN =
+    "while IFS= read -r line; do printf '[W \"%s\"]\\n[E \"%s\"]\\n' \"$line\" \"$line\"; done\n";
+
+// Every line of --json output parses as JSON in strict UTF-8, whatever the
+// encoder printed (Latin-1, stray and cut bytes, a surrogate, controls,
+// lines of 100 kB, a character cut where a message is cut) and the
+// plugin passed on, and its last lines when it fails.
+TEST_F(RunProgram, JsonLinesAreStrictUtf8WhateverTheEncoderPrints)
+{
+    if (!program_available("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string encoder = script(folder, "encoder.sh",
+                                       "printf 'caf\\351 cr\\350me\\n'\n"
+                                       "printf 'cut \\303\\n\\377\\376 bad \\300\\257 \\355\\240\\200\\n'\n"
+                                       "printf 'ctl \\001\\033[2J\\177 \\302\\233\\n'\n"
+                                       "head -c 100000 /dev/zero | tr '\\0' '\\351'; echo\n"
+                                       "yes '\\303\\251' | head -c 100000 | tr -d '\\n'; echo\n"
+                                       "printf 'last caf\\351\\n'\n"
+                                       "exit 1\n");
+    const std::string plugin = script(folder, "plugin.sh", ECHOING_PLUGIN);
+    const std::string out = folder.file("out.json");
+    const ProcessRun run = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --json --plugin " +
+                                                      shell_quote(plugin) + " " + shell_quote(encoder) + " >" +
+                                                      shell_quote(out)});
+    EXPECT_TRUE(exited_with(run.status, 1)) << run.status << run.err;
+    const std::string json = file_text(out);
+    EXPECT_EQ(count_of(json, "\n"), 15) << json.substr(0, 2000);
+    EXPECT_NE(json.find("\"message\":\"caf\\u00e9 cr\\u00e8me"), std::string::npos) << json.substr(0, 2000);
+    EXPECT_TRUE(json.ends_with("{\"kind\":\"end\",\"exit_status\":1}\n")) << json.substr(json.size() - 200);
+    const ProcessRun parse = run_to_end(Launch{
+        .argv = {"python3", "-c",
+                 "import json,sys\n"
+                 "lines = sys.stdin.buffer.read().decode('utf-8', 'strict').splitlines()\n"
+                 "[json.loads(line) for line in lines]\n"
+                 "print(len(lines))\n"},
+        .input_file = out});
+    EXPECT_TRUE(exited_with(parse.status, 0)) << parse.err;
+    EXPECT_EQ(parse.out, "15\n") << parse.err;
+}
+
+// vantrel-run says 0 only when the encoder and the plugin both did: a
+// plugin that failed gives 3 after a good encoder, the encoder's status
+// after a failed one.
+TEST_F(RunProgram, APluginThatFailedIsNoSuccess)
+{
+    const std::string crashing = script(folder, "crash.sh", "cat >/dev/null; kill -SEGV $$\n");
+    const std::string good = script(folder, "good.sh", "printf '[P 1]\\n'; cat >/dev/null\n");
+    const struct {
+        std::string plugin;
+        std::vector<std::string> encoder;
+        int status;
+    } cases[] = {
+        {good, {"true"}, 0},
+        {"false", {"true"}, 3},
+        {crashing, {"true"}, 3},
+        {"false", {"sh", "-c", "exit 5"}, 5},
+        {crashing, {"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = run_to_end(run_launch(with_encoder({"--plugin", c.plugin}, c.encoder)));
+        EXPECT_TRUE(exited_with(run.status, c.status)) << c.plugin << " " << c.encoder.back() << ": " << run.status;
+    }
+}
+
+// Output that could not be written is no success either: a report, the
+// closing object, the help, to a full disk or a closed standard output.
+TEST_F(RunProgram, OutputThatCannotBeWrittenFailsTheRun)
+{
+    const std::string plugin = script(folder, "plugin.sh", "printf '[P 0.5]\\n'; cat >/dev/null\n");
+    const std::string run_with = shell_quote(VANTREL_RUN) + " --plugin " + shell_quote(plugin);
+    const std::string cases[] = {
+        run_with + " true >/dev/full",
+        run_with + " true >&-",
+        run_with + " --json true >/dev/full",
+        run_with + " --json sleep 600 >&-",
+        shell_quote(VANTREL_RUN) + " --json --plugin cat true >/dev/full", // the closing object alone
+        shell_quote(VANTREL_RUN) + " --help >/dev/full",
+        shell_quote(VANTREL_RUN) + " --version >&-",
+    };
+    for (const std::string& command : cases) {
+        const ProcessRun run = run_to_end(Launch{.shell = command});
+        EXPECT_TRUE(exited_with(run.status, 1)) << command << ": " << run.status;
+        EXPECT_EQ(run.err.find("vantrel-run: write error: "), 0U) << command << ": " << run.err;
+    }
+}
+
+// The help names every option, one a line, as the man page does.
+TEST_F(RunProgram, HelpPrintsEveryOptionOfTheManPage)
+{
+    const ProcessRun run = run_to_end(run_launch({"--help"}));
+    EXPECT_TRUE(exited_with(run.status, 0));
+    EXPECT_EQ(run.out.find("usage: vantrel-run "), 0U) << run.out;
+    std::ifstream page_file(std::string(VANTREL_SOURCE_DIR) + "/doc/man/vantrel-run.1");
+    const std::string page((std::istreambuf_iterator<char>(page_file)), std::istreambuf_iterator<char>());
+    const std::string options = page.substr(page.find("\n.SH OPTIONS\n"));
+    int named = 0;
+    for (size_t at = options.find("\n.TP\n.B"); at != std::string::npos; at = options.find("\n.TP\n.B", at + 1)) {
+        const size_t start = options.find("\\-\\-", at);
+        const size_t end = options.find_first_of(" \n", start);
+        std::string option = options.substr(start, end - start);
+        for (size_t dash = option.find("\\-"); dash != std::string::npos; dash = option.find("\\-"))
+            option.erase(dash, 1);
+        EXPECT_NE(run.out.find("\n  " + option + " "), std::string::npos) << option << "\n" << run.out;
+        ++named;
+    }
+    EXPECT_GE(named, 6);
+    EXPECT_EQ(count_of(run.out, "\n  --"), named) << run.out;
+}
+
+TEST_F(RunProgram, TheEncoderMayFollowTheOptionsWithoutDashes)
+{
+    const ProcessRun run = run_to_end(run_launch({"--json", "--plugin", "cat", "sh", "-c", "exit 4", "--json"}));
+    EXPECT_TRUE(exited_with(run.status, 4)) << run.status << run.err;
+    EXPECT_EQ(run.out, "{\"kind\":\"end\",\"exit_status\":4}\n");
+}
+
+// A signal that ends vantrel-run still ends its JSON with the closing
+// object, which names the signal.
+class RunJsonSignal : public testing::TestWithParam<int> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(RunJsonSignal, EndsWithTheClosingObject)
+{
+    const int signal_number = GetParam();
+    const std::string plugin = script(folder, "plugin.sh", "printf '[P 0.5]\\n'; cat >/dev/null\n");
+    WatchedRun run;
+    ASSERT_EQ(start_process(run_launch({"--json", "--plugin", plugin, "sleep", "600"}), &run), 0);
+    ASSERT_TRUE(wait_for_output(&run, [](std::string_view out) { return out.find('\n') != std::string_view::npos; }));
+    ASSERT_EQ(kill(run.pid, signal_number), 0);
+    ASSERT_TRUE(wait_for_end(&run));
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
+    const ProcessRun ended = stop_watched(&run);
+    EXPECT_EQ(ended.out, "{\"kind\":\"progress\",\"progress\":0.500000}\n{\"kind\":\"end\",\"exit_status\":" +
+                             std::to_string(128 + signal_number) + ",\"signal\":" + std::to_string(signal_number) +
+                             "}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunJsonSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+// vantrel-run on a terminal of its own, as a user at one runs it: the
+// leader of a session whose controlling terminal is the slave, 80 columns.
+struct TerminalRun {
+    int master = -1;
+    pid_t pid = -1;
+    std::string out;
+    int status = -1;
+};
+
+[[nodiscard]] int start_on_terminal(const std::vector<std::string>& arguments, TerminalRun* run)
+{
+    run->master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (run->master < 0 || grantpt(run->master) != 0 || unlockpt(run->master) != 0)
+        return -1;
+    const winsize size{24, 80, 0, 0};
+    if (ioctl(run->master, TIOCSWINSZ, &size) != 0)
+        return -1;
+    const std::string slave = ptsname(run->master);
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), VANTREL_RUN);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    run->pid = fork();
+    if (run->pid == 0) {
+        setsid();
+        const int fd = open(slave.c_str(), O_RDWR); // the session's controlling terminal
+        if (fd < 0)
+            _exit(126);
+        for (const int standard : {0, 1, 2})
+            dup2(fd, standard);
+        close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return run->pid > 0 ? 0 : -1;
+}
+
+// Reads what the terminal shows until `wanted` holds of it; false when
+// nothing more comes first.
+bool read_terminal(TerminalRun* run, const std::function<bool(std::string_view)>& wanted)
+{
+    bool open = true;
+    wait_until([&] {
+        pollfd ready{run->master, POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0) {
+            std::array<char, 4096> chunk{};
+            const ssize_t got = read(run->master, chunk.data(), chunk.size());
+            open = got > 0;
+            if (open)
+                run->out.append(chunk.data(), static_cast<size_t>(got));
+        }
+        return wanted(run->out) || !open;
+    });
+    return wanted(run->out);
+}
+
+// Reads to the end, reaps vantrel-run, and gives the terminal's settings.
+termios end_terminal_run(TerminalRun* run)
+{
+    read_terminal(run, [](std::string_view) { return false; });
+    waitpid(run->pid, &run->status, 0);
+    termios settings{};
+    tcgetattr(run->master, &settings);
+    close(run->master);
+    return settings;
+}
+
+const std::function<bool(std::string_view)> BAR_DRAWN = [](std::string_view out) {
+    return out.find(" left") != std::string_view::npos;
+};
+
+// A plugin's message reaches the terminal without what it would act on.
+TEST_F(RunProgram, APluginsMessageCannotActOnTheTerminal)
+{
+    const std::string plugin = script(folder, "plugin.sh",
+                                      "printf '[P 0.25]\\n[W \"t\\033\\\\]0;TITLE\\007 \\033[2J \\302\\233\"]\\n'\n"
+                                      "cat >/dev/null\n");
+    TerminalRun run;
+    ASSERT_EQ(start_on_terminal({"--plugin", plugin, "true"}, &run), 0);
+    end_terminal_run(&run);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.status << run.out;
+    EXPECT_NE(run.out.find("vantrel-run: warning: t]0;TITLE [2J \r\n"), std::string::npos)
+        << testing::PrintToString(run.out);
+    for (const char* control : {"\x1b", "\x07", "\x9b"})
+        EXPECT_EQ(run.out.find(control), std::string::npos) << testing::PrintToString(run.out);
+}
+
+// A Ctrl-C or a signal ends the bar's line, and no "^C" lands at its end;
+// the terminal's settings are as they were.
+TEST_F(RunProgram, AnInterruptEndsTheBarsLine)
+{
+    const std::string plugin = script(folder, "plugin.sh", "printf '[P 0.25]\\n'; cat >/dev/null\n");
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        TerminalRun run;
+        ASSERT_EQ(start_on_terminal({"--plugin", plugin, "sleep", "600"}, &run), 0);
+        ASSERT_TRUE(read_terminal(&run, BAR_DRAWN)) << testing::PrintToString(run.out);
+        termios before{};
+        ASSERT_EQ(tcgetattr(run.master, &before), 0);
+        if (signal_number == SIGINT)
+            ASSERT_EQ(write(run.master, "\x03", 1), 1); // Ctrl-C, through the terminal
+        else
+            ASSERT_EQ(kill(run.pid, signal_number), 0);
+        const termios after = end_terminal_run(&run);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
+        const std::string tail = run.out.substr(run.out.rfind(" left") + 5);
+        EXPECT_TRUE(tail == "\r\n" || tail == "\x03\r\n") << signal_number << testing::PrintToString(run.out);
+        EXPECT_EQ(run.out.find("^C"), std::string::npos) << testing::PrintToString(run.out);
+        EXPECT_NE(after.c_lflag & ECHOCTL, 0U);
+        EXPECT_EQ(after.c_lflag, before.c_lflag | ECHOCTL);
     }
 }
 

@@ -30,7 +30,10 @@ const OptionCase OPTION_CASES[] = {
     {{"vantrel-run", "--json", "--plugin", "cat -", "--total", "120", "--columns", "100", "--", "toolame"}, 0, ""},
     {{"vantrel-run", "--help"}, 0, ""},
     {{"vantrel-run"}, -1, "no encoder"},
-    {{"vantrel-run", "flac", "x.wav"}, -1, "unknown option flac"},
+    {{"vantrel-run", "flac", "x.wav"}, 0, ""},
+    {{"vantrel-run", "--json", "flac", "--json"}, 0, ""},
+    {{"vantrel-run", "--json", "-flac", "x.wav"}, -1, "unknown option -flac"},
+    {{"vantrel-run", "--json"}, -1, "no encoder"},
     {{"vantrel-run", "--"}, -1, "no encoder after --"},
     {{"vantrel-run", "--total"}, -1, "--total needs a value"},
     {{"vantrel-run", "--total", "0", "--", "toolame"}, -1, "--total needs a whole number"},
@@ -62,6 +65,27 @@ TEST(RunOptions, ReadAsTheUsageSays)
     EXPECT_EQ(options.total, 120);
     EXPECT_EQ(options.columns, 100);
     EXPECT_EQ(options.encoder, 9);
+}
+
+// Without "--" the encoder is the first word that is no option, and what
+// follows it is the encoder's, options or not.
+TEST(RunOptions, TheEncoderMayFollowTheOptionsWithoutDashes)
+{
+    const std::pair<std::vector<const char*>, int> cases[] = {
+        {{"vantrel-run", "flac", "-8", "x.wav"}, 1},
+        {{"vantrel-run", "--json", "flac", "--json"}, 2},
+        {{"vantrel-run", "--plugin", "cat", "--total", "9", "toolame", "--", "x.wav"}, 5},
+        {{"vantrel-run", "--json", "--", "--odd-encoder"}, 3},
+    };
+    for (const auto& [words, encoder] : cases) {
+        std::vector<char*> argv;
+        for (const char* word : words)
+            argv.push_back(const_cast<char*>(word));
+        RunOptions options;
+        std::array<char, 160> error{};
+        ASSERT_EQ(read_run_options(argv, &options, error), 0) << error.data();
+        EXPECT_EQ(options.encoder, encoder) << words[static_cast<size_t>(encoder)];
+    }
 }
 
 // A WAV header: RIFF, an optional chunk, "fmt " with its block size, "data".
@@ -172,6 +196,46 @@ TEST(ReportOutput, LinesReadBackAsTheSameReport)
         if (report.kind == VANTREL_PROGRESS) {
             EXPECT_EQ(read.progress, report.progress);
         }
+    }
+}
+
+// A progress of -0 is written as 0, in lines and in JSON.
+TEST(ReportOutput, NegativeZeroIsZero)
+{
+    const vantrel_report zero{VANTREL_PROGRESS, VANTREL_ACCEPTED, -0.0, 0};
+    std::array<char, 256> text{};
+    format_report_line(zero, "", text);
+    EXPECT_STREQ(text.data(), "[P 0.000000]\n");
+    format_report_json(zero, "", text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"progress\",\"progress\":0.000000}\n");
+}
+
+// JSON strings hold strict UTF-8 alone: a byte that is no part of a valid
+// character is read as Latin-1 and escaped, a control is escaped, and a
+// character that the library's buffer cut in two at the end is left out.
+TEST(ReportOutput, JsonStringsAreStrictUtf8)
+{
+    struct JsonCase {
+        const char* message;
+        size_t message_length; // in the plugin's line
+        const char* json;
+    };
+    const JsonCase cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac", 9, "caf\xc3\xa9 \xe2\x82\xac"},
+        {"caf\xe9 cr\xe8me", 10, "caf\\u00e9 cr\\u00e8me"},
+        {"\xff\xfe \xc0\xaf \xed\xa0\x80", 9, "\\u00ff\\u00fe \\u00c0\\u00af \\u00ed\\u00a0\\u0080"},
+        {"\x1b[2J\x7f \xc2\x9b \x9b", 10, "\\u001b[2J\\u007f \\u009b \\u009b"},
+        {"cut \xc3", 5, "cut \\u00c3"},        // the plugin's own stray byte
+        {"cut \xc3", 900, "cut "},             // a character the buffer cut
+        {"cut \xe2\x82", 900, "cut "},
+        {"whole \xc3\xa9", 900, "whole \xc3\xa9"},
+    };
+    for (const JsonCase& c : cases) {
+        const vantrel_report warning{VANTREL_WARNING, VANTREL_ACCEPTED, -1.0, c.message_length};
+        std::array<char, 256> text{};
+        format_report_json(warning, c.message, text);
+        EXPECT_EQ(std::string(text.data()), std::string("{\"kind\":\"warning\",\"message\":\"") + c.json + "\"}\n")
+            << testing::PrintToString(std::string(c.message));
     }
 }
 

@@ -5,6 +5,7 @@
 // number; numbers are read in either decimal mark; escapes are measured.
 #include "escapes.h"
 #include "number.h"
+#include "terminal_text.h"
 #include "text_part.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,19 @@ TEST(TextEscapes, AreMeasuredToTheirEnd)
     };
     for (const auto& [text, length] : cases)
         EXPECT_EQ(escape_length(text), length) << text.substr(1);
+}
+
+// Only strict UTF-8 counts as a character: what is none is shown or passed
+// on as bytes, never as a character a strict reader refuses.
+TEST(TextUtf8, StrictCharactersOnly)
+{
+    const std::pair<std::string_view, size_t> cases[] = {
+        {"\xc3\xa9", 2},         {"\xe2\x82\xac", 3},  {"\xf0\x9f\x8e\xb5", 4}, {"\xed\x9f\xbf", 3},
+        {"\xed\xa0\x80", 0},     {"\xed\xbf\xbf", 0},  {"\xc3", 0},             {"\xc0\xaf", 0},
+        {"\xe0\x82\x9b", 0},     {"\xf4\x90\x80\x80", 0}, {"\xe9t\xe9", 0},        {"\xa9", 0},
+    };
+    for (const auto& [text, length] : cases)
+        EXPECT_EQ(utf8_length(text), length) << testing::PrintToString(std::string(text));
 }
 
 } // namespace

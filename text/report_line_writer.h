@@ -29,6 +29,13 @@ constexpr char REPORT_ERROR = 'E';
     return !unit.control || first == '\t';
 }
 
+// A progress of -0 is a progress of 0, and is written so: "%f" would
+// write it "-0.000000".
+[[nodiscard]] constexpr double without_negative_zero(double fraction)
+{
+    return fraction == 0.0 ? 0.0 : fraction;
+}
+
 namespace report_writing_detail {
 
 [[nodiscard]] constexpr bool needs_backslash(char c)
@@ -49,7 +56,7 @@ namespace report_writing_detail {
 } // namespace report_writing_detail
 
 // Writes the report of `kind` into `out`, NUL-terminated: for progress
-// `fraction` as "%f", then `message` in quotes when it is not empty, with a
+// `fraction` as "%f" (0 for -0), then `message` in quotes when it is not empty, with a
 // backslash before each '"', ']' and '\' and what a terminal would act on
 // left out, cut at a whole character where the line would not fit `out`.
 // Returns the line's length, its '\n' included; 0 when `out` cannot hold
@@ -67,8 +74,9 @@ namespace report_writing_detail {
     size_t at = 0;
     // "%f" of the largest double is some 320 characters.
     std::array<char, 512> head{};
-    const int head_length = kind == REPORT_PROGRESS ? std::snprintf(head.data(), head.size(), "[P %f", fraction)
-                                                    : std::snprintf(head.data(), head.size(), "[%c", kind);
+    const int head_length =
+        kind == REPORT_PROGRESS ? std::snprintf(head.data(), head.size(), "[P %f", without_negative_zero(fraction))
+                                : std::snprintf(head.data(), head.size(), "[%c", kind);
     if (head_length <= 0 ||
         !append(out, room, &at, std::string_view(head.data(), static_cast<size_t>(head_length))) ||
         at + end.size() > room) {

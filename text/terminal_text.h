@@ -30,8 +30,8 @@ constexpr unsigned char CONTINUATION = 0x80;
 }
 
 // The length of the UTF-8 character that `text` starts with; 0 when its
-// first bytes are none: a stray byte, a cut character, an overlong form or
-// one past U+10FFFF.
+// first bytes are none: a stray byte, a cut character, an overlong form, a
+// UTF-16 surrogate (U+D800 to U+DFFF) or one past U+10FFFF.
 [[nodiscard]] constexpr size_t utf8_length(std::string_view text)
 {
     using terminal_detail::byte_at;
@@ -40,7 +40,8 @@ constexpr unsigned char CONTINUATION = 0x80;
     if (length == 0 || text.size() < length)
         return 0;
     const unsigned char second = byte_at(text, 1);
-    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f))
+    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
+        (lead == 0xf4 && second > 0x8f))
         return 0;
     for (size_t at = 1; at < length; ++at) {
         if (!is_utf8_continuation(byte_at(text, at)))
