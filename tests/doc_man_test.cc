@@ -48,9 +48,10 @@ std::vector<PageCase> page_cases()
 // Long enough that man breaks no quoted line.
 constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
 
+// The page as the build installs it, this install's paths filled in.
 std::string page_path(const PageCase& c)
 {
-    return std::string(VANTREL_SOURCE_DIR) + "/doc/man/" + c.program + ".1";
+    return std::string(VANTREL_BUILD_DIR) + "/doc/man/" + c.program + ".1";
 }
 
 std::string first_line(std::string_view text)
@@ -99,6 +100,20 @@ std::string test_name(const testing::TestParamInfo<PageCase>& page)
     for (char& c : name)
         c = c == '-' ? '_' : c;
     return name;
+}
+
+// vantrel-run's page names the table and the keeper where this build
+// installs them, whatever its prefix, and leaves no name to fill in.
+TEST(VantrelRunPage, NamesTheFilesOfThisInstall)
+{
+    if (!program_available("man"))
+        GTEST_SKIP() << "man is not installed";
+    const ProcessRun run = run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path({"vantrel-run", {}, false}))});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    const std::string files = run.out.substr(run.out.find("\nFILES\n"));
+    EXPECT_NE(files.find("\n       " VANTREL_INSTALL_DATADIR "/vantrel/plugins\n"), std::string::npos) << files;
+    EXPECT_NE(files.find("\n       " VANTREL_INSTALL_LIBEXECDIR "/vantrel/vantrel-keeper\n"), std::string::npos) << files;
+    EXPECT_EQ(run.out.find('@'), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);
