@@ -72,7 +72,9 @@ class DebianPackage : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"cpack", "dpkg-deb", "dpkg"}) {
+        // cpack finds the ELF files it packs with `file`, and the libraries
+        // they need with dpkg-shlibdeps.
+        for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "file", "dpkg-shlibdeps"}) {
             if (!program_available(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
@@ -243,7 +245,7 @@ TEST_F(DebianPackage, TesterRunsFromTheUnpackedPackageWithItsFlacPlugin)
         1);
     EXPECT_EQ(decoded_progress(run.out), std::vector<double>{0.42}) << run.out << run.err;
     if (!program_available("man"))
-        return;
+        GTEST_SKIP() << "man is not installed, so the packaged man page goes unread";
     const ProcessRun page =
         run_to_end(Launch{.argv = {"man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}});
     EXPECT_NE(page.out.find("Vantrel_plugin-flac - "), std::string::npos) << page.out << page.err;

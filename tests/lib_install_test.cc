@@ -83,7 +83,9 @@ TEST_F(Installed, AHostBuildsWithPkgConfigAndFindPackage)
 
 TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
 {
-    for (const char* tool : {"cpack", "dpkg", "cc", "pkg-config", "flac"}) {
+    // cpack finds the ELF files it packs with `file`, and the libraries they
+    // need with dpkg-shlibdeps.
+    for (const char* tool : {"cpack", "file", "dpkg-shlibdeps", "dpkg", "cc", "pkg-config", "flac"}) {
         if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
