@@ -72,9 +72,8 @@ class DebianPackage : public testing::Test {
 protected:
     void SetUp() override
     {
-        // cpack finds the ELF files it packs with `file`, and the libraries
-        // they need with dpkg-shlibdeps.
-        for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "file", "dpkg-shlibdeps"}) {
+        // cpack looks at the files it packs with `file`.
+        for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "file"}) {
             if (!program_available(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }

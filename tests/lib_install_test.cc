@@ -83,9 +83,8 @@ TEST_F(Installed, AHostBuildsWithPkgConfigAndFindPackage)
 
 TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
 {
-    // cpack finds the ELF files it packs with `file`, and the libraries they
-    // need with dpkg-shlibdeps.
-    for (const char* tool : {"cpack", "file", "dpkg-shlibdeps", "dpkg", "cc", "pkg-config", "flac"}) {
+    // cpack looks at the files it packs with `file`.
+    for (const char* tool : {"cpack", "file", "dpkg", "cc", "pkg-config", "flac"}) {
         if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
