@@ -77,7 +77,8 @@ class DebianPackage : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"cpack", "dpkg-deb", "dpkg"}) {
+        // cpack looks at the files it packs with `file`.
+        for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "file"}) {
             if (!program_available(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
@@ -258,7 +259,7 @@ TEST_F(DebianPackage, TesterRunsFromTheUnpackedPackageWithItsFlacPlugin)
         1);
     EXPECT_EQ(decoded_progress(run.out), std::vector<double>{0.42}) << run.out << run.err;
     if (!program_available("man"))
-        return;
+        GTEST_SKIP() << "man is not installed, so the packaged man page goes unread";
     const ProcessRun page =
         run_to_end(Launch{.argv = {"man", "-l", (root / "usr/share/man/man1/Vantrel_plugin-flac.1.gz").string()}});
     EXPECT_NE(page.out.find("Vantrel_plugin-flac - "), std::string::npos) << page.out << page.err;

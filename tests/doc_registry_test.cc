@@ -144,7 +144,7 @@ TEST(Registry, TheContractTablesEveryPlugin)
 TEST(Registry, InstallDepsInstallsEveryEncoderPackageForTheTests)
 {
     const ProcessRun run = run_to_end(Launch{.argv = {"bash", std::string(VANTREL_SOURCE_DIR) + "/scripts/install-deps",
-                                                      "test", "--list"}});
+                                                      "--list", "test"}});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const RegistryRow& row : registry_rows()) {
         if (!row.package.empty()) {

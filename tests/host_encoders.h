@@ -46,6 +46,13 @@ inline void PrintTo(const EncoderCase& c, std::ostream* out)
     *out << c.encoder;
 }
 
+// Skips the test when sox, which makes the inputs, is not there.
+#define SKIP_WITHOUT_SOX()                                                                                  \
+    do {                                                                                                    \
+        if (!program_available("sox"))                                                                      \
+            GTEST_SKIP() << "sox is not installed";                                                         \
+    } while (false)
+
 // Makes `seconds` of stereo pink noise at 44.1 kHz; empty on failure.
 inline std::string make_wav(const TempFolder& folder, int seconds)
 {

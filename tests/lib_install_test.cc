@@ -83,7 +83,8 @@ TEST_F(Installed, AHostBuildsWithPkgConfigAndFindPackage)
 
 TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
 {
-    for (const char* tool : {"cpack", "dpkg", "cc", "pkg-config", "flac"}) {
+    // cpack looks at the files it packs with `file`.
+    for (const char* tool : {"cpack", "file", "dpkg", "cc", "pkg-config", "flac"}) {
         if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     }

@@ -122,6 +122,7 @@ TEST_P(RealEncoder, ReportsRiseToWhereTheEncoderEnded)
 {
     const EncoderCase& c = GetParam();
     SKIP_WITHOUT(c);
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, c.seconds);
     ASSERT_FALSE(in.empty());
     const RunResult run = follow(start(Argv(encoder_words(c, in, folder.file("out"))), table_plugin(c.encoder)));
@@ -185,6 +186,7 @@ TEST_F(Runs, CancelMidRunLeavesNoProcess)
 {
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, 600);
     ASSERT_FALSE(in.empty());
     vantrel_run* run = start(Argv({"flac", "-8", "-f", "-o", folder.file("out.flac"), in}), table_plugin("flac"));
@@ -213,6 +215,7 @@ TEST_F(Runs, SixteenRunsFromSixteenThreadsAllEndRight)
 {
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, 30);
     ASSERT_FALSE(in.empty());
     constexpr int RUNS = 16;

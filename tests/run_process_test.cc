@@ -73,6 +73,7 @@ TEST_P(RunEncoder, PrintsRisingReportLinesAndEndsWithTheEncodersStatus)
 {
     const EncoderCase& c = GetParam();
     SKIP_WITHOUT(c);
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, c.seconds);
     ASSERT_FALSE(in.empty());
     const ProcessRun run = run_to_end(run_launch(with_encoder({}, encoder_words(c, in, folder.file("out")))));
@@ -422,6 +423,7 @@ TEST_P(RunSignal, MidRunLeavesNoProcess)
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
     const int signal_number = GetParam();
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, 600);
     ASSERT_FALSE(in.empty());
     WatchedRun run;
@@ -446,6 +448,7 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
 {
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
+    SKIP_WITHOUT_SOX();
     const std::string in = make_wav(folder, 600);
     ASSERT_FALSE(in.empty());
     setenv("PATH", PATH_WITH_PLUGINS.c_str() + 5, 1);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,13 @@ std::vector<std::string> plugin_words(const PluginCommand& command)
 TEST(ToolameTotal, FillsTheTablesTotalFromTheInputOrTheOption)
 {
     TempFolder folder;
-    // One second: 44100 samples, 38 frames and a part.
+    // One second of 16-bit stereo silence: 44100 samples, 38 frames and a part.
     const std::string in = folder.file("in.wav");
-    ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 2 -b 16 " + in + " synth 1 sine 440").c_str()), 0);
+    {
+        std::ofstream wav(in, std::ios::binary);
+        wav << wav_header(4, 44100 * 4, false) << std::string(44100 * 4, '\0');
+        ASSERT_TRUE(wav.flush());
+    }
     std::vector<char*> encoder;
     for (const char* word : {"toolame", "-b", "192"})
         encoder.push_back(const_cast<char*>(word));
