@@ -19,6 +19,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -106,6 +107,7 @@ TEST(RunWithASessionLeftBehind, EndsWhenTheEncoderEndsAndTheSessionGoes)
 struct HostCase {
     const char* mode;
     int runs;
+    bool waits; // the encoder waits until the thread that started its run has ended
     const char* also_printed; // beside each run's end
 };
 
@@ -115,12 +117,13 @@ void PrintTo(const HostCase& c, std::ostream* out)
 }
 
 const HostCase HOST_CASES[] = {
-    {"thread", 1, ""},
-    {"ignore-sigchld", 3, ""},
-    {"reap-all", 3, ""},
+    {"thread", 1, true, ""},
+    {"glib-pool", 1, true, ""},
+    {"ignore-sigchld", 3, false, ""},
+    {"reap-all", 3, false, ""},
     // The plugin ends with its input, not stopped: the copy that holds the
     // run's socket does not hold up the run's end.
-    {"fork", 1, "copy-alive=1\n"},
+    {"fork", 1, false, "copy-alive=1\n"},
 };
 
 class TestHost : public testing::TestWithParam<HostCase> {
@@ -131,9 +134,13 @@ protected:
 TEST_P(TestHost, EveryRunEndsWithTheEncodersStatusAndLeavesNothing)
 {
     const HostCase& c = GetParam();
+#if !VANTREL_TEST_HOST_HAS_GLIB
+    if (std::string_view(c.mode) == "glib-pool")
+        GTEST_SKIP() << "the test host was built without GLib (libglib2.0-dev, pkg-config)";
+#endif
     const std::string go = folder.file("go");
     const std::string encoder = "echo $$ >> " + folder.file("encoders") + "; while [ ! -e " + go +
-                                " ] && [ " + (std::string(c.mode) == "thread" ? "1" : "0") +
+                                " ] && [ " + (c.waits ? "1" : "0") +
                                 " = 1 ]; do sleep 0.01; done; exit 3";
     const ProcessRun run = run_to_end(Launch{.argv = {VANTREL_TEST_HOST, c.mode, encoder, go}});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;
