@@ -138,7 +138,8 @@ struct vantrel_run_options {
  * Starts the run's keeper, which starts the encoder with its standard
  * output and error on a terminal, and the plugin beside it; returns once
  * both run. Returns 0 with *run set, or -1 (with the errno of the program
- * that could not start, ENOENT say). Nothing of a run needs process
+ * that could not start, ENOENT say; ELIBACC when the keeper itself is
+ * missing or cannot be run, an install that is not whole). Nothing of a run needs process
  * descriptors or close_range: it runs as well on kernels without them
  * (before 5.3 and 5.9) and under tools that do not know them, valgrind's
  * memcheck among them.

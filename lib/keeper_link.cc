@@ -149,6 +149,11 @@ int start_keeper(const KeeperStart& start, KeeperLink* link)
     std::array<char, PATH_MAX> path{};
     if (path_beside_code(KEEPER_FROM_HERE, KEEPER_INSTALLED, X_OK, path.data(), path.size()) != 0)
         return -1;
+    // Else the spawn's ENOENT would read as the encoder's.
+    if (access(path.data(), X_OK) != 0) {
+        errno = ELIBACC;
+        return -1;
+    }
     std::array<int, 2> ends{-1, -1};
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0)
         return -1;

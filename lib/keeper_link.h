@@ -39,7 +39,8 @@ struct ReceivedRecord {
     std::array<char, KEEPER_PAYLOAD_BYTES> payload{};
 };
 
-// Starts a keeper. Returns 0, or -1 with errno set and nothing left.
+// Starts a keeper. Returns 0, or -1 with errno set and nothing left:
+// ELIBACC when the keeper's program is missing or cannot be run.
 [[nodiscard]] int start_keeper(const KeeperStart& start, KeeperLink* link);
 
 // Reads the next record into `record`, waiting for it when `wait` says so.

@@ -141,8 +141,12 @@ int main(int argc, char** argv)
     run_options.encoder_stdin = isatty(STDIN_FILENO) ? NO_INPUT : STDIN_FILENO;
     vantrel_run* run = nullptr;
     if (vantrel_run_start(&run_options, &run) != 0) {
-        std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
-                     std::strerror(errno));
+        if (errno == ELIBACC)
+            std::fputs("vantrel-run: the kit's keeper (libexec/vantrel/vantrel-keeper) is missing or cannot run\n",
+                       stderr);
+        else
+            std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
+                         std::strerror(errno));
         return CANNOT_START_STATUS;
     }
     RunDisplay display = open_display(options.json);
