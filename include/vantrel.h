@@ -102,6 +102,9 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
  * SIGTERM, and every process of the run that is left SIGKILL once both have
  * ended or 0.5 s have passed. The keeper finds the run's processes through
  * /proc; where it is not mounted, only the two process groups are ended.
+ * A keeper killed outright takes the encoder and the plugin with it, and
+ * the library SIGKILLs what is left of their groups (a session of its own
+ * is out of its reach); vantrel_run_next then fails with EPIPE.
  *
  * What a host may do:
  *   threads  start, follow and free a run from any thread; a run outlives

@@ -208,6 +208,14 @@ int send_request(const KeeperLink& link, KeeperRecord kind)
     return errno == EPIPE || errno == ECONNRESET ? 0 : -1;
 }
 
+void end_lost_run(pid_t encoder_group, pid_t plugin_group)
+{
+    for (const pid_t group : {encoder_group, plugin_group}) {
+        if (group > 0)
+            kill(-group, SIGKILL);
+    }
+}
+
 void reap_keeper(KeeperLink* link)
 {
     if (link->reaped || link->pid < 0)

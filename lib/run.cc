@@ -38,6 +38,8 @@ int take_record(vantrel_run* run, const ReceivedRecord& record)
         return 0;
     case 0:
         run->keeper_lost = !run->end_received;
+        if (run->keeper_lost)
+            end_lost_run(run->encoder_pid, run->plugin_pid);
         run->end_received = true;
         return 0;
     default:

@@ -31,6 +31,8 @@ void take_record(Pipeline* pipeline, const ReceivedRecord& record)
     if (record.kind == RECORD_CHILD_ENDED && record.size == sizeof(KeeperChildEnded)) {
         note_end(pipeline, record);
     } else if (record.kind == RECORD_END || record.kind == 0) {
+        if (record.kind == 0)
+            end_lost_run(pipeline->program.pid, pipeline->plugin.pid);
         pipeline->keeper_ended = true;
         reap_keeper(&pipeline->keeper);
         close_keeper_link(&pipeline->keeper);

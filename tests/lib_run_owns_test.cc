@@ -14,9 +14,11 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -79,6 +81,37 @@ TEST_P(RunEndedByItsHost, LeavesNoGrandchild)
 INSTANTIATE_TEST_SUITE_P(Endings, RunEndedByItsHost,
                          testing::Values(HostEnding{"Cancel", true}, HostEnding{"FreeWithoutCancel", false}),
                          [](const testing::TestParamInfo<HostEnding>& param) { return param.param.name; });
+
+// The keeper killed outright (the out-of-memory killer) takes the encoder
+// and the plugin along; what they started in their groups is the host's to
+// end. The grandchild in a session of its own is beyond anyone's reach.
+TEST(RunWhoseKeeperIsKilled, FailsWithEPIPEAndLeavesNothingOfItsGroups)
+{
+    // The orphans come to the test, which reaps them at once, not to an
+    // init that may take its time.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder folder;
+    RunGuard guard{start_stand_in(stubborn_encoder(folder))};
+    ASSERT_NE(guard.run, nullptr);
+    const std::vector<pid_t> grandchildren = stubborn_grandchildren(folder);
+    std::vector<pid_t> processes = run_processes(getpid(), grandchildren);
+    ASSERT_GE(processes.size(), 6U);
+    std::erase(processes, grandchildren[1]);
+    const pid_t keeper = keeper_of(getpid());
+    ASSERT_GT(keeper, 0);
+    ASSERT_EQ(kill(keeper, SIGKILL), 0);
+    pollfd ready{vantrel_run_fd(guard.run), POLLIN, 0};
+    int next = VANTREL_RUN_WAIT;
+    EXPECT_TRUE(wait_until([&] {
+        poll(&ready, 1, 100);
+        return (next = vantrel_run_next(guard.run, nullptr, nullptr, 0)) != VANTREL_RUN_WAIT;
+    }));
+    EXPECT_EQ(next, -1);
+    EXPECT_EQ(errno, EPIPE);
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    kill(grandchildren[1], SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return all_gone({grandchildren[1]}); }));
+}
 
 TEST(RunWithASessionLeftBehind, EndsWhenTheEncoderEndsAndTheSessionGoes)
 {

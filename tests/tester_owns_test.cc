@@ -38,6 +38,26 @@ TEST_P(TesterRunEnded, LeavesNoGrandchild)
 INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKILL),
                          [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
+// The keeper killed outright takes the program and the plugin along; what
+// they started in their groups the tester ends.
+TEST(TesterRunWhoseKeeperIsKilled, LeavesNothingOfItsGroups)
+{
+    TempFolder folder;
+    WatchedRun run;
+    ASSERT_EQ(start_process(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), &run), 0);
+    const std::vector<pid_t> grandchildren = stubborn_grandchildren(folder);
+    std::vector<pid_t> processes = run_processes(run.pid, grandchildren);
+    ASSERT_GE(processes.size(), 6U);
+    std::erase(processes, grandchildren[1]);
+    const pid_t keeper = keeper_of(run.pid);
+    ASSERT_GT(keeper, 0);
+    ASSERT_EQ(kill(keeper, SIGKILL), 0);
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    kill(grandchildren[1], SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return all_gone({grandchildren[1]}); }));
+    stop_watched(&run);
+}
+
 TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
 {
     TempFolder folder;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "run_leftovers.h"
 
+#include "proc_files.h"
 #include "process_harness.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -62,4 +65,15 @@ std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted)
         });
     });
     return all_there ? found : std::vector<pid_t>{};
+}
+
+pid_t keeper_of(pid_t host)
+{
+    for (const pid_t child : children_of(host)) {
+        std::string name;
+        std::ifstream("/proc/" + std::to_string(child) + "/comm") >> name;
+        if (name == "vantrel-keeper")
+            return child;
+    }
+    return -1;
 }

@@ -35,3 +35,7 @@ pid_t session_grandchild(const TempFolder& folder);
 // Every descendant of `host` once the grandchildren `wanted` are among
 // them: all the processes of its runs. Empty if they never are.
 std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted);
+
+// The run's keeper among the children of `host`, or -1.
+pid_t keeper_of(pid_t host);
+
