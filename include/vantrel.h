@@ -115,7 +115,10 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
  *            library blocks no signal and installs no handler.
  *   fork     fork without exec while runs go: a copy that holds a run's
  *            descriptor does not hold up its end. The descriptor is
- *            close-on-exec.
+ *            close-on-exec. A copy may free its copies of the runs (a
+ *            destructor, an atexit handler), which leaves them going in
+ *            the host; vantrel_run_next and vantrel_run_cancel fail there
+ *            with EPERM.
  */
 
 typedef struct vantrel_run vantrel_run;

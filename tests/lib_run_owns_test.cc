@@ -157,6 +157,8 @@ const HostCase HOST_CASES[] = {
     // The plugin ends with its input, not stopped: the copy that holds the
     // run's socket does not hold up the run's end.
     {"fork", 1, false, "copy-alive=1\n"},
+    // A copy that frees its copy of the run leaves the host's run going.
+    {"fork-free", 1, true, ""},
 };
 
 class TestHost : public testing::TestWithParam<HostCase> {

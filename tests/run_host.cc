@@ -15,6 +15,9 @@
 //      ignore-sigchld: SIGCHLD ignored; three runs at once
 //      reap-all:       a SIGCHLD handler that reaps every child; three runs
 //      fork:           a copy of the host, forked without exec, lives on
+//      fork-free:      a copy forked without exec frees its copy of the run
+//                      and exits (a destructor, an atexit handler); then
+//                      GO_FILE is made
 //      hold:           says "started" and follows the run until it is killed
 //      fork-hold:      the same with a copy forked without exec, which says
 //                      "copy=PID" and lives on when the host is killed
@@ -205,6 +208,22 @@ void reap_every_child(int)
     return result;
 }
 
+[[nodiscard]] int with_a_copy_that_frees(const char* go_file)
+{
+    vantrel_run* run = start_run();
+    if (run == nullptr)
+        return 1;
+    const pid_t copy = fork();
+    if (copy == 0) {
+        vantrel_run_free(run);
+        _exit(0);
+    }
+    int status = 0;
+    if (copy < 0 || waitpid(copy, &status, 0) != copy || !WIFEXITED(status))
+        return 1;
+    return go_on(run, go_file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,6 +251,8 @@ int main(int argc, char** argv)
     }
     if (mode == "fork")
         return with_a_forked_copy();
+    if (mode == "fork-free" && argc == 4)
+        return with_a_copy_that_frees(argv[3]);
     if (mode == "hold" || mode == "fork-hold") {
         vantrel_run* run = start_run();
         if (run == nullptr)
