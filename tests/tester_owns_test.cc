@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKI
                          [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 // The keeper killed outright takes the program and the plugin along; what
-// they started in their groups the tester ends.
-TEST(TesterRunWhoseKeeperIsKilled, LeavesNothingOfItsGroups)
+// they started in their groups the tester ends, and it ends itself, saying
+// why, since it can no longer hear of its children.
+TEST(TesterRunWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
 {
     TempFolder folder;
     WatchedRun run;
@@ -55,7 +57,10 @@ TEST(TesterRunWhoseKeeperIsKilled, LeavesNothingOfItsGroups)
     EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
     kill(grandchildren[1], SIGKILL);
     EXPECT_TRUE(wait_until([&] { return all_gone({grandchildren[1]}); }));
-    stop_watched(&run);
+    EXPECT_TRUE(wait_for_end(&run));
+    const ProcessRun ended = stop_watched(&run);
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == EXIT_FAILURE) << ended.status;
+    EXPECT_NE(ended.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << ended.err;
 }
 
 TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
