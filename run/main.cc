@@ -89,6 +89,10 @@ constexpr int NO_INPUT = -1;
         const int next = show_ready_reports(run, display);
         if (next == VANTREL_RUN_ENDED)
             return 0;
+        if (next < 0 && errno == EPIPE) {
+            std::fputs("vantrel-run: the run's keeper was killed; the encoder and the plugin went with it\n", stderr);
+            return -1;
+        }
         if (next < 0) {
             std::fprintf(stderr, "vantrel-run: %s\n", std::strerror(errno));
             return -1;

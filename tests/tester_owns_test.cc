@@ -45,22 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKI
 TEST(TesterRunWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
 {
     TempFolder folder;
-    WatchedRun run;
-    ASSERT_EQ(start_process(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), &run), 0);
-    const std::vector<pid_t> grandchildren = stubborn_grandchildren(folder);
-    std::vector<pid_t> processes = run_processes(run.pid, grandchildren);
-    ASSERT_GE(processes.size(), 6U);
-    std::erase(processes, grandchildren[1]);
-    const pid_t keeper = keeper_of(run.pid);
-    ASSERT_GT(keeper, 0);
-    ASSERT_EQ(kill(keeper, SIGKILL), 0);
-    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
-    kill(grandchildren[1], SIGKILL);
-    EXPECT_TRUE(wait_until([&] { return all_gone({grandchildren[1]}); }));
-    EXPECT_TRUE(wait_for_end(&run));
-    const ProcessRun ended = stop_watched(&run);
-    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == EXIT_FAILURE) << ended.status;
-    EXPECT_NE(ended.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << ended.err;
+    const KeeperKilled killed = kill_the_keeper(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), folder);
+    ASSERT_TRUE(killed.started);
+    EXPECT_TRUE(killed.groups_gone);
+    ASSERT_TRUE(killed.ended);
+    EXPECT_TRUE(WIFEXITED(killed.run.status) && WEXITSTATUS(killed.run.status) == EXIT_FAILURE) << killed.run.status;
+    EXPECT_NE(killed.run.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << killed.run.err;
 }
 
 TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
