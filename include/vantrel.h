@@ -104,6 +104,9 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
  * SIGTERM, and every process of the run that is left SIGKILL once both have
  * ended or 0.5 s have passed. The keeper finds the run's processes through
  * /proc; where it is not mounted, only the two process groups are ended.
+ * A keeper killed outright takes the encoder and the plugin with it, and
+ * the library SIGKILLs what is left of their groups (a session of its own
+ * is out of its reach); vantrel_run_next then fails with EPIPE.
  *
  * What a host may do:
  *   threads  start, follow and free a run from any thread; a run outlives
@@ -114,7 +117,10 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
  *            library blocks no signal and installs no handler.
  *   fork     fork without exec while runs go: a copy that holds a run's
  *            descriptor does not hold up its end. The descriptor is
- *            close-on-exec.
+ *            close-on-exec. A copy may free its copies of the runs (a
+ *            destructor, an atexit handler), which leaves them going in
+ *            the host; vantrel_run_next and vantrel_run_cancel fail there
+ *            with EPERM.
  */
 
 typedef struct vantrel_run vantrel_run;
@@ -140,7 +146,8 @@ struct vantrel_run_options {
  * Starts the run's keeper, which starts the encoder with its standard
  * output and error on a terminal, and the plugin beside it; returns once
  * both run. Returns 0 with *run set, or -1 (with the errno of the program
- * that could not start, ENOENT say). Nothing of a run needs process
+ * that could not start, ENOENT say; ELIBACC when the keeper itself is
+ * missing or cannot be run, an install that is not whole). Nothing of a run needs process
  * descriptors or close_range: it runs as well on kernels without them
  * (before 5.3 and 5.9) and under tools that do not know them, valgrind's
  * memcheck among them.

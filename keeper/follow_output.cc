@@ -81,7 +81,16 @@ void read_plugin_output(KeeperRun* run)
 
 void follow_plugin_ending(KeeperRun* run)
 {
-    if (run->plugin_deadline_ms < 0 || now_ms() < run->plugin_deadline_ms)
+    if (run->plugin_deadline_ms < 0)
+        return;
+    // A plugin held up by a host that reads slowly is not late: its grace
+    // starts again once the host has taken what it wrote.
+    if (run->plugin_output_fd >= 0 && !room_for_report(run->link)) {
+        const bool terminated = run->plugin_ending == PluginEnding::TERMINATED;
+        run->plugin_deadline_ms = now_ms() + (terminated ? PLUGIN_TERM_GRACE_MS : PLUGIN_END_GRACE_MS);
+        return;
+    }
+    if (now_ms() < run->plugin_deadline_ms)
         return;
     run->plugin_deadline_ms = -1;
     if (run->plugin.reaped)

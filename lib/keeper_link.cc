@@ -149,6 +149,11 @@ int start_keeper(const KeeperStart& start, KeeperLink* link)
     std::array<char, PATH_MAX> path{};
     if (path_beside_code(KEEPER_FROM_HERE, KEEPER_INSTALLED, X_OK, path.data(), path.size()) != 0)
         return -1;
+    // Else the spawn's ENOENT would read as the encoder's.
+    if (access(path.data(), X_OK) != 0) {
+        errno = ELIBACC;
+        return -1;
+    }
     std::array<int, 2> ends{-1, -1};
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0)
         return -1;
@@ -201,6 +206,14 @@ int send_request(const KeeperLink& link, KeeperRecord kind)
     if (retry_on_eintr([&] { return send(link.fd, &byte, 1, MSG_NOSIGNAL); }) == 1)
         return 0;
     return errno == EPIPE || errno == ECONNRESET ? 0 : -1;
+}
+
+void end_lost_run(pid_t encoder_group, pid_t plugin_group)
+{
+    for (const pid_t group : {encoder_group, plugin_group}) {
+        if (group > 0)
+            kill(-group, SIGKILL);
+    }
 }
 
 void reap_keeper(KeeperLink* link)

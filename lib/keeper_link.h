@@ -39,7 +39,8 @@ struct ReceivedRecord {
     std::array<char, KEEPER_PAYLOAD_BYTES> payload{};
 };
 
-// Starts a keeper. Returns 0, or -1 with errno set and nothing left.
+// Starts a keeper. Returns 0, or -1 with errno set and nothing left:
+// ELIBACC when the keeper's program is missing or cannot be run.
 [[nodiscard]] int start_keeper(const KeeperStart& start, KeeperLink* link);
 
 // Reads the next record into `record`, waiting for it when `wait` says so.
@@ -51,6 +52,12 @@ struct ReceivedRecord {
 // read) has done what any request asks: that is no failure. Returns 0, or
 // -1 with errno set.
 [[nodiscard]] int send_request(const KeeperLink& link, KeeperRecord kind);
+
+// Ends what is left of the two children's process groups, once the keeper's
+// socket closed without the end: a keeper killed outright takes its two
+// children along (their death signal) but not what they started. A process
+// in a session of its own is out of the host's reach.
+void end_lost_run(pid_t encoder_group, pid_t plugin_group);
 
 // Reaps the keeper, which exits once it has sent the end. A host that reaps
 // its own children may have reaped it already; that is no failure.

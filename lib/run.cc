@@ -3,6 +3,7 @@
 #include "run.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,8 @@ int take_record(vantrel_run* run, const ReceivedRecord& record)
         return 0;
     case 0:
         run->keeper_lost = !run->end_received;
+        if (run->keeper_lost)
+            end_lost_run(run->encoder_pid, run->plugin_pid);
         run->end_received = true;
         return 0;
     default:
@@ -101,6 +104,16 @@ void take_pending(vantrel_run* run)
     return VANTREL_RUN_ENDED;
 }
 
+// A copy of the host forked without exec shares the run's socket: what it
+// read or asked would be taken from the host that started the run.
+[[nodiscard]] bool in_a_forked_copy(const vantrel_run* run)
+{
+    if (getpid() == run->starter)
+        return false;
+    errno = EPERM;
+    return true;
+}
+
 } // namespace
 
 extern "C" int vantrel_run_fd(const vantrel_run* run)
@@ -110,6 +123,8 @@ extern "C" int vantrel_run_fd(const vantrel_run* run)
 
 extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* message, size_t message_size)
 {
+    if (in_a_forked_copy(run))
+        return -1;
     if (run->ended)
         return VANTREL_RUN_ENDED;
     for (;;) {
@@ -132,6 +147,8 @@ extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* 
 
 extern "C" int vantrel_run_cancel(vantrel_run* run)
 {
+    if (in_a_forked_copy(run))
+        return -1;
     if (run->ended) {
         errno = EALREADY;
         return -1;
@@ -193,9 +210,11 @@ extern "C" void vantrel_run_free(vantrel_run* run)
 {
     if (run == nullptr)
         return;
-    if (!run->ended)
+    const bool copy = getpid() != run->starter; // the run goes on in its host
+    if (!run->ended && !copy)
         static_cast<void>(vantrel_run_cancel(run));
-    reap_keeper(&run->keeper);
+    if (!copy)
+        reap_keeper(&run->keeper);
     close_keeper_link(&run->keeper);
     release_run(run);
 }

@@ -16,6 +16,7 @@ constexpr size_t LAST_MESSAGE_BYTES = 1024;
 
 struct vantrel_run {
     KeeperLink keeper{};
+    pid_t starter = -1; // the process that started the run; a forked copy only frees it
     pid_t encoder_pid = -1;
     pid_t plugin_pid = -1;
     bool end_received = false; // the keeper's end came: every report is in

@@ -3,6 +3,8 @@
 // terminal of its own and the plugin beside it, and says when both run.
 #include "run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,7 @@ extern "C" int vantrel_run_start(const vantrel_run_options* options, vantrel_run
     if (memory == nullptr)
         return -1;
     auto* run = new (memory) vantrel_run{};
+    run->starter = getpid();
     KeeperStart start;
     start.columns = options->columns != 0 ? options->columns : DEFAULT_COLUMNS;
     start.rows = options->rows != 0 ? options->rows : DEFAULT_ROWS;

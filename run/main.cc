@@ -114,6 +114,10 @@ constexpr int NO_INPUT = -1;
             return 0;
         if (write_failed)
             return -1;
+        if (next < 0 && errno == EPIPE) {
+            std::fputs("vantrel-run: the run's keeper was killed; the encoder and the plugin went with it\n", stderr);
+            return -1;
+        }
         if (next < 0) {
             std::fprintf(stderr, "vantrel-run: %s\n", std::strerror(errno));
             return -1;
@@ -175,8 +179,12 @@ int main(int argc, char** argv)
     run_options.encoder_stdin = isatty(STDIN_FILENO) ? NO_INPUT : STDIN_FILENO;
     vantrel_run* run = nullptr;
     if (vantrel_run_start(&run_options, &run) != 0) {
-        std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
-                     std::strerror(errno));
+        if (errno == ELIBACC)
+            std::fputs("vantrel-run: the kit's keeper (libexec/vantrel/vantrel-keeper) is missing or cannot run\n",
+                       stderr);
+        else
+            std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
+                         std::strerror(errno));
         return CANNOT_START_STATUS;
     }
     RunDisplay display = open_display(options.json);

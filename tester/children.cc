@@ -25,16 +25,21 @@ void note_end(Pipeline* pipeline, const ReceivedRecord& record)
     child->status = ended.status;
 }
 
-// Takes one record in; the keeper's end (or its socket closing) ends the run.
-void take_record(Pipeline* pipeline, const ReceivedRecord& record)
+// Takes one record in; the keeper's end (or its socket closing) ends the
+// run. False when the socket closed without the end: the keeper was killed,
+// and how the children ended cannot be known.
+[[nodiscard]] bool take_record(Pipeline* pipeline, const ReceivedRecord& record)
 {
     if (record.kind == RECORD_CHILD_ENDED && record.size == sizeof(KeeperChildEnded)) {
         note_end(pipeline, record);
     } else if (record.kind == RECORD_END || record.kind == 0) {
+        if (record.kind == 0)
+            end_lost_run(pipeline->program.pid, pipeline->plugin.pid);
         pipeline->keeper_ended = true;
         reap_keeper(&pipeline->keeper);
         close_keeper_link(&pipeline->keeper);
     }
+    return record.kind != 0;
 }
 
 [[nodiscard]] bool both_ended(const Pipeline& pipeline)
@@ -52,10 +57,12 @@ int follow_children(Pipeline* pipeline, int wait_ms)
         const int got = receive_record(pipeline->keeper, false, &record);
         if (got < 0)
             return -1;
-        if (got == 1) {
-            take_record(pipeline, record);
-            continue;
+        if (got == 1 && !take_record(pipeline, record)) {
+            errno = EPIPE;
+            return -1;
         }
+        if (got == 1)
+            continue;
         const long long left = wait_ms < 0 ? -1 : deadline - now_ms();
         if (both_ended(*pipeline) || (wait_ms >= 0 && left <= 0))
             return 0;
@@ -86,7 +93,7 @@ int end_children(Pipeline* pipeline)
         ReceivedRecord record;
         if (receive_record(pipeline->keeper, true, &record) != 1)
             return -1;
-        take_record(pipeline, record);
+        static_cast<void>(take_record(pipeline, record)); // a killed keeper took its children along
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 
 // Takes in what the keeper has said, waiting up to `wait_ms` (-1 for as
 // long as it takes) for both children's ends. Returns 0, or -1 with errno
-// set when the keeper cannot be heard.
+// set when the keeper cannot be heard (EPIPE: it was killed).
 [[nodiscard]] int follow_children(Pipeline* pipeline, int wait_ms);
 
 // Passes SIGINT to both children's groups and gives them `grace_ms` to end.

@@ -197,7 +197,9 @@ int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pi
     close_pty_pair(&pair_a);
     close(reports.slave);
     pipeline->report_fd = reports.master;
-    if (started != 0) {
+    if (started != 0 && start_errno == ELIBACC) {
+        print_error("Cannot fork", "vantrel-keeper is missing or cannot run");
+    } else if (started != 0) {
         ProcessError error;
         set_process_error(&error, "posix_spawn", start_errno);
         print_error("Cannot fork", error.text.data());

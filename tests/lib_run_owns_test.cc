@@ -14,11 +14,14 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -79,6 +82,37 @@ INSTANTIATE_TEST_SUITE_P(Endings, RunEndedByItsHost,
                          testing::Values(HostEnding{"Cancel", true}, HostEnding{"FreeWithoutCancel", false}),
                          [](const testing::TestParamInfo<HostEnding>& param) { return param.param.name; });
 
+// The keeper killed outright (the out-of-memory killer) takes the encoder
+// and the plugin along; what they started in their groups is the host's to
+// end. The grandchild in a session of its own is beyond anyone's reach.
+TEST(RunWhoseKeeperIsKilled, FailsWithEPIPEAndLeavesNothingOfItsGroups)
+{
+    // The orphans come to the test, which reaps them at once, not to an
+    // init that may take its time.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder folder;
+    RunGuard guard{start_stand_in(stubborn_encoder(folder))};
+    ASSERT_NE(guard.run, nullptr);
+    const std::vector<pid_t> grandchildren = stubborn_grandchildren(folder);
+    std::vector<pid_t> processes = run_processes(getpid(), grandchildren);
+    ASSERT_GE(processes.size(), 6U);
+    std::erase(processes, grandchildren[1]);
+    const pid_t keeper = keeper_of(getpid());
+    ASSERT_GT(keeper, 0);
+    ASSERT_EQ(kill(keeper, SIGKILL), 0);
+    pollfd ready{vantrel_run_fd(guard.run), POLLIN, 0};
+    int next = VANTREL_RUN_WAIT;
+    EXPECT_TRUE(wait_until([&] {
+        poll(&ready, 1, 100);
+        return (next = vantrel_run_next(guard.run, nullptr, nullptr, 0)) != VANTREL_RUN_WAIT;
+    }));
+    EXPECT_EQ(next, -1);
+    EXPECT_EQ(errno, EPIPE);
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
+    kill(grandchildren[1], SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return all_gone({grandchildren[1]}); }));
+}
+
 TEST(RunWithASessionLeftBehind, EndsWhenTheEncoderEndsAndTheSessionGoes)
 {
     TempFolder folder;
@@ -106,6 +140,7 @@ TEST(RunWithASessionLeftBehind, EndsWhenTheEncoderEndsAndTheSessionGoes)
 struct HostCase {
     const char* mode;
     int runs;
+    bool waits; // the encoder waits until the thread that started its run has ended
     const char* also_printed; // beside each run's end
 };
 
@@ -115,12 +150,15 @@ void PrintTo(const HostCase& c, std::ostream* out)
 }
 
 const HostCase HOST_CASES[] = {
-    {"thread", 1, ""},
-    {"ignore-sigchld", 3, ""},
-    {"reap-all", 3, ""},
+    {"thread", 1, true, ""},
+    {"glib-pool", 1, true, ""},
+    {"ignore-sigchld", 3, false, ""},
+    {"reap-all", 3, false, ""},
     // The plugin ends with its input, not stopped: the copy that holds the
     // run's socket does not hold up the run's end.
-    {"fork", 1, "copy-alive=1\n"},
+    {"fork", 1, false, "copy-alive=1\n"},
+    // A copy that frees its copy of the run leaves the host's run going.
+    {"fork-free", 1, true, ""},
 };
 
 class TestHost : public testing::TestWithParam<HostCase> {
@@ -131,9 +169,13 @@ protected:
 TEST_P(TestHost, EveryRunEndsWithTheEncodersStatusAndLeavesNothing)
 {
     const HostCase& c = GetParam();
+#if !VANTREL_TEST_HOST_HAS_GLIB
+    if (std::string_view(c.mode) == "glib-pool")
+        GTEST_SKIP() << "the test host was built without GLib (libglib2.0-dev, pkg-config)";
+#endif
     const std::string go = folder.file("go");
     const std::string encoder = "echo $$ >> " + folder.file("encoders") + "; while [ ! -e " + go +
-                                " ] && [ " + (std::string(c.mode) == "thread" ? "1" : "0") +
+                                " ] && [ " + (c.waits ? "1" : "0") +
                                 " = 1 ]; do sleep 0.01; done; exit 3";
     const ProcessRun run = run_to_end(Launch{.argv = {VANTREL_TEST_HOST, c.mode, encoder, go}});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,44 @@ TEST_F(Runs, ASlowPluginGetsTheNewestOutputInWholeRecords)
         previous = number;
     }
     EXPECT_EQ(run.rejected, 0);
+}
+
+// True while a process of the plugin's is blocked writing its output.
+[[nodiscard]] bool plugin_held_up(pid_t plugin)
+{
+    std::vector<pid_t> processes = descendants_of(plugin);
+    processes.push_back(plugin);
+    for (const pid_t pid : processes) {
+        std::string wait_channel;
+        std::ifstream("/proc/" + std::to_string(pid) + "/wchan") >> wait_channel;
+        if (wait_channel.ends_with("pipe_write")) // anon_pipe_write on later kernels
+            return true;
+    }
+    return false;
+}
+
+// A host that does not read for a while (a dialog open, a busy loop) holds
+// up the plugin's output; the plugin is not late for it, and nothing it
+// writes is lost, its last report least of all.
+TEST_F(Runs, AHostThatReadsSlowlyLosesNoneOfThePluginsReports)
+{
+    constexpr int REPORTS = 200000; // far more than the pipe and the socket hold
+    vantrel_run* run = start(Argv({"/bin/sh", "-c", "exit 4"}),
+                             Argv({"/bin/sh", "-c",
+                                   "yes '[P 0.5]' | head -n " + std::to_string(REPORTS) +
+                                       "; cat >/dev/null; echo '[P 1.0]'"}));
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(wait_until([&] { return plugin_held_up(vantrel_run_plugin_pid(run)); }));
+    // The host's pause, longer than a plugin's grace after its input ends.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const RunResult result = follow(run);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.outcome.exit_status, 4);
+    EXPECT_FALSE(result.outcome.plugin_stopped);
+    EXPECT_FALSE(result.outcome.plugin_failed);
+    EXPECT_EQ(result.progress.size(), static_cast<size_t>(REPORTS) + 1);
+    ASSERT_FALSE(result.progress.empty());
+    EXPECT_EQ(result.progress.back(), 1.0);
 }
 
 TEST_F(Runs, AProgramThatCannotStartIsRefusedAndLeavesNothing)

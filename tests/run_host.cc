@@ -9,9 +9,15 @@
 //
 // MODE thread:         the run starts in a thread that ends at once; once it
 //                      has, GO_FILE is made, for the encoder to wait on
+//      glib-pool:      the same from a task of GLib's thread pool whose
+//                      thread is retired once the task is done (built
+//                      where GLib is there)
 //      ignore-sigchld: SIGCHLD ignored; three runs at once
 //      reap-all:       a SIGCHLD handler that reaps every child; three runs
 //      fork:           a copy of the host, forked without exec, lives on
+//      fork-free:      a copy forked without exec frees its copy of the run
+//                      and exits (a destructor, an atexit handler); then
+//                      GO_FILE is made
 //      hold:           says "started" and follows the run until it is killed
 //      fork-hold:      the same with a copy forked without exec, which says
 //                      "copy=PID" and lives on when the host is killed
@@ -26,10 +32,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if VANTREL_WITH_GLIB
+#include <glib.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -95,12 +106,10 @@ void* start_in_thread(void* result)
     return nullptr;
 }
 
-[[nodiscard]] int from_a_thread(const char* go_file)
+// Lets the encoder go on once the thread that started its run has ended.
+[[nodiscard]] int go_on(vantrel_run* run, const char* go_file)
 {
-    vantrel_run* run = nullptr;
-    pthread_t thread{};
-    if (pthread_create(&thread, nullptr, start_in_thread, &run) != 0 || pthread_join(thread, nullptr) != 0 ||
-        run == nullptr)
+    if (run == nullptr)
         return 1;
     const int go = open(go_file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (go < 0)
@@ -108,6 +117,57 @@ void* start_in_thread(void* result)
     close(go);
     return follow({run}, 1);
 }
+
+[[nodiscard]] int from_a_thread(const char* go_file)
+{
+    vantrel_run* run = nullptr;
+    pthread_t thread{};
+    if (pthread_create(&thread, nullptr, start_in_thread, &run) != 0 || pthread_join(thread, nullptr) != 0)
+        return 1;
+    return go_on(run, go_file);
+}
+
+#if VANTREL_WITH_GLIB
+struct PoolStart {
+    vantrel_run* run = nullptr;
+    pid_t thread = -1; // the pool thread that ran the task
+};
+
+void start_in_pool(gpointer data, gpointer)
+{
+    auto* start = static_cast<PoolStart*>(data);
+    start->thread = gettid();
+    start->run = start_run();
+}
+
+// True once the task's thread is gone from the process, as GLib retires it.
+[[nodiscard]] bool thread_retired(pid_t thread)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(thread);
+    for (int tries = 0; tries < 10000; ++tries) {
+        if (access(path.c_str(), F_OK) != 0)
+            return true;
+        g_thread_pool_stop_unused_threads();
+        g_usleep(1000);
+    }
+    return false;
+}
+
+[[nodiscard]] int from_a_pool_task(const char* go_file)
+{
+    PoolStart start;
+    g_thread_pool_set_max_unused_threads(0);
+    GThreadPool* pool = g_thread_pool_new(start_in_pool, nullptr, 1, FALSE, nullptr);
+    if (pool == nullptr || !g_thread_pool_push(pool, &start, nullptr))
+        return 1;
+    g_thread_pool_free(pool, FALSE, TRUE); // waits for the task
+    if (!thread_retired(start.thread)) {
+        std::fputs("the pool thread was never retired\n", stderr);
+        return 1;
+    }
+    return go_on(start.run, go_file);
+}
+#endif
 
 void reap_every_child(int)
 {
@@ -148,6 +208,22 @@ void reap_every_child(int)
     return result;
 }
 
+[[nodiscard]] int with_a_copy_that_frees(const char* go_file)
+{
+    vantrel_run* run = start_run();
+    if (run == nullptr)
+        return 1;
+    const pid_t copy = fork();
+    if (copy == 0) {
+        vantrel_run_free(run);
+        _exit(0);
+    }
+    int status = 0;
+    if (copy < 0 || waitpid(copy, &status, 0) != copy || !WIFEXITED(status))
+        return 1;
+    return go_on(run, go_file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,6 +234,10 @@ int main(int argc, char** argv)
     const std::string_view mode = argv[1];
     if (mode == "thread" && argc == 4)
         return from_a_thread(argv[3]);
+#if VANTREL_WITH_GLIB
+    if (mode == "glib-pool" && argc == 4)
+        return from_a_pool_task(argv[3]);
+#endif
     if (mode == "ignore-sigchld") {
         signal(SIGCHLD, SIG_IGN);
         return three_runs();
@@ -171,6 +251,8 @@ int main(int argc, char** argv)
     }
     if (mode == "fork")
         return with_a_forked_copy();
+    if (mode == "fork-free" && argc == 4)
+        return with_a_copy_that_frees(argv[3]);
     if (mode == "hold" || mode == "fork-hold") {
         vantrel_run* run = start_run();
         if (run == nullptr)

@@ -43,6 +43,19 @@ TEST_P(RunProgramEnded, LeavesNoGrandchild)
 INSTANTIATE_TEST_SUITE_P(Signals, RunProgramEnded, testing::Values(SIGTERM, SIGKILL),
                          [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
+// The keeper killed outright takes the encoder and the plugin along; what
+// they started in their groups vantrel-run ends, and it ends saying why.
+TEST(RunProgramWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
+{
+    TempFolder folder;
+    const KeeperKilled killed = kill_the_keeper(run_launch(stubborn_encoder(folder)), folder);
+    ASSERT_TRUE(killed.started);
+    EXPECT_TRUE(killed.groups_gone);
+    ASSERT_TRUE(killed.ended);
+    EXPECT_TRUE(WIFEXITED(killed.run.status) && WEXITSTATUS(killed.run.status) == 1) << killed.run.status;
+    EXPECT_NE(killed.run.err.find("vantrel-run: the run's keeper was killed"), std::string::npos) << killed.run.err;
+}
+
 TEST(RunProgramWithASessionLeftBehind, EndsWithTheEncodersStatusAndTheSessionGoes)
 {
     TempFolder folder;

@@ -3,6 +3,7 @@
 // signals, and the bar on a terminal.
 #include "host_encoders.h"
 #include "process_harness.h"
+#include "temp_folder.h"
 #include "tester_output.h"
 
 #include <vantrel.h>
@@ -20,7 +21,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -480,5 +483,56 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
     EXPECT_NE(bar.find(" elapsed, "), std::string::npos) << bar;
     EXPECT_NE(bar.find(" left\n"), std::string::npos) << bar;
 }
+
+
+// A copy of vantrel-run or the tester in a folder of its own, whose keeper
+// is missing or not executable, says that the keeper cannot run, not that
+// the encoder was not found.
+struct BrokenKeeper {
+    const char* what;
+    bool keeper_file; // a keeper without execute permission is there
+};
+
+void PrintTo(const BrokenKeeper& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ProgramWithoutItsKeeper : public testing::TestWithParam<BrokenKeeper> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(ProgramWithoutItsKeeper, SaysTheKeeperCannotRun)
+{
+    if (access(VANTREL_KEEPER_INSTALLED, F_OK) == 0)
+        GTEST_SKIP() << "an installed keeper at " << VANTREL_KEEPER_INSTALLED << " would be found instead";
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.file("bin"));
+    fs::create_directories(folder.file("libexec/vantrel"));
+    if (GetParam().keeper_file)
+        std::ofstream(folder.file("libexec/vantrel/vantrel-keeper")) << "#!/bin/sh\n";
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* says;
+    } programs[] = {
+        {VANTREL_RUN, {"--plugin", "cat", "--", "true"}, "the kit's keeper (libexec/vantrel/vantrel-keeper) is missing"},
+        {VANTREL_TESTER, {"--until-exit", "true", "cat"}, "Error : Cannot fork (vantrel-keeper is missing or cannot run)"},
+    };
+    for (const auto& program : programs) {
+        const std::string copy = folder.file("bin/" + fs::path(program.program).filename().string());
+        fs::copy_file(program.program, copy);
+        std::vector<std::string> argv = program.arguments;
+        argv.insert(argv.begin(), copy);
+        const ProcessRun run = run_to_end(Launch{.argv = argv});
+        EXPECT_FALSE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << copy;
+        EXPECT_NE(run.err.find(program.says), std::string::npos) << copy << ": " << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keepers, ProgramWithoutItsKeeper,
+                         testing::Values(BrokenKeeper{"Missing", false}, BrokenKeeper{"NotExecutable", true}),
+                         [](const testing::TestParamInfo<BrokenKeeper>& param) { return param.param.what; });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ TEST_P(TesterRunEnded, LeavesNoGrandchild)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKILL),
                          [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+// The keeper killed outright takes the program and the plugin along; what
+// they started in their groups the tester ends, and it ends itself, saying
+// why, since it can no longer hear of its children.
+TEST(TesterRunWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
+{
+    TempFolder folder;
+    const KeeperKilled killed = kill_the_keeper(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), folder);
+    ASSERT_TRUE(killed.started);
+    EXPECT_TRUE(killed.groups_gone);
+    ASSERT_TRUE(killed.ended);
+    EXPECT_TRUE(WIFEXITED(killed.run.status) && WEXITSTATUS(killed.run.status) == EXIT_FAILURE) << killed.run.status;
+    EXPECT_NE(killed.run.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << killed.run.err;
+}
 
 TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
 {

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "run_leftovers.h"
 
+#include "proc_files.h"
 #include "process_harness.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -62,4 +67,37 @@ std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted)
         });
     });
     return all_there ? found : std::vector<pid_t>{};
+}
+
+pid_t keeper_of(pid_t host)
+{
+    for (const pid_t child : children_of(host)) {
+        std::string name;
+        std::ifstream("/proc/" + std::to_string(child) + "/comm") >> name;
+        if (name == "vantrel-keeper")
+            return child;
+    }
+    return -1;
+}
+
+KeeperKilled kill_the_keeper(const Launch& launch, const TempFolder& folder)
+{
+    KeeperKilled result;
+    WatchedRun run;
+    if (start_process(launch, &run) != 0)
+        return result;
+    const std::vector<pid_t> grandchildren = stubborn_grandchildren(folder);
+    std::vector<pid_t> processes = run_processes(run.pid, grandchildren);
+    const pid_t keeper = keeper_of(run.pid);
+    // The keeper, the encoder, its sleep, the plugin and both grandchildren.
+    result.started = processes.size() >= 6 && keeper > 0 && kill(keeper, SIGKILL) == 0;
+    if (result.started) {
+        std::erase(processes, grandchildren[1]);
+        result.groups_gone = wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT);
+        kill(grandchildren[1], SIGKILL);
+        static_cast<void>(wait_until([&] { return all_gone({grandchildren[1]}); }));
+        result.ended = wait_for_end(&run);
+    }
+    result.run = stop_watched(&run);
+    return result;
 }

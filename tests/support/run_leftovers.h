@@ -5,6 +5,7 @@
 // whichever host runs it and however that host ends.
 #pragma once
 
+#include "process_harness.h"
 #include "temp_folder.h"
 
 #include <sys/types.h>
@@ -35,3 +36,19 @@ pid_t session_grandchild(const TempFolder& folder);
 // Every descendant of `host` once the grandchildren `wanted` are among
 // them: all the processes of its runs. Empty if they never are.
 std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted);
+
+// The run's keeper among the children of `host`, or -1.
+pid_t keeper_of(pid_t host);
+
+// How a program of the kit, started with `launch` on stubborn_encoder(folder),
+// fared once its keeper was killed outright (the out-of-memory killer).
+struct KeeperKilled {
+    bool started = false;      // the run, its keeper and its grandchildren were there
+    bool groups_gone = false;  // all of the run but the grandchild in a session of its own, in time
+    bool ended = false;        // the program ended by itself
+    ProcessRun run{};
+};
+
+// Kills the keeper of the run `launch` starts; the grandchild in a session
+// of its own, which nothing of the kit can reach then, is killed here.
+KeeperKilled kill_the_keeper(const Launch& launch, const TempFolder& folder);
