@@ -29,15 +29,10 @@ protected:
 
 TEST_P(RunProgramEnded, LeavesNoGrandchild)
 {
-    WatchedRun run;
-    ASSERT_EQ(start_process(run_launch(stubborn_encoder(folder)), &run), 0);
-    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
-    // The keeper, the encoder, its sleep, the plugin and both grandchildren.
-    ASSERT_GE(processes.size(), 6U);
-    ASSERT_EQ(kill(run.pid, GetParam()), 0);
-    EXPECT_TRUE(wait_for_end(&run));
-    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
-    stop_watched(&run);
+    const ProgramSignalled signalled = signal_the_program(run_launch(stubborn_encoder(folder)), folder, GetParam());
+    ASSERT_TRUE(signalled.started);
+    EXPECT_TRUE(signalled.ended);
+    EXPECT_TRUE(signalled.all_gone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunProgramEnded, testing::Values(SIGTERM, SIGKILL),

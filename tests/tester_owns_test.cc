@@ -25,15 +25,10 @@ protected:
 
 TEST_P(TesterRunEnded, LeavesNoGrandchild)
 {
-    WatchedRun run;
-    ASSERT_EQ(start_process(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), &run), 0);
-    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
-    // The keeper, the program's shell, its sleep, the plugin's shell and both grandchildren.
-    ASSERT_GE(processes.size(), 6U);
-    ASSERT_EQ(kill(run.pid, GetParam()), 0);
-    EXPECT_TRUE(wait_for_end(&run));
-    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT));
-    stop_watched(&run);
+    const ProgramSignalled signalled = signal_the_program(tester_launch(stubborn_encoder(folder), "cat >/dev/null"), folder, GetParam());
+    ASSERT_TRUE(signalled.started);
+    EXPECT_TRUE(signalled.ended);
+    EXPECT_TRUE(signalled.all_gone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TesterRunEnded, testing::Values(SIGTERM, SIGKILL),

@@ -80,6 +80,23 @@ pid_t keeper_of(pid_t host)
     return -1;
 }
 
+ProgramSignalled signal_the_program(const Launch& launch, const TempFolder& folder, int signal_number)
+{
+    ProgramSignalled result;
+    WatchedRun run;
+    if (start_process(launch, &run) != 0)
+        return result;
+    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
+    // The keeper, the encoder, its sleep, the plugin and both grandchildren.
+    result.started = processes.size() >= 6 && kill(run.pid, signal_number) == 0;
+    if (result.started) {
+        result.ended = wait_for_end(&run);
+        result.all_gone = wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT);
+    }
+    stop_watched(&run);
+    return result;
+}
+
 KeeperKilled kill_the_keeper(const Launch& launch, const TempFolder& folder)
 {
     KeeperKilled result;

@@ -41,6 +41,17 @@ std::vector<pid_t> run_processes(pid_t host, const std::vector<pid_t>& wanted);
 pid_t keeper_of(pid_t host);
 
 // How a program of the kit, started with `launch` on stubborn_encoder(folder),
+// fared once `signal_number` reached it.
+struct ProgramSignalled {
+    bool started = false;  // the run, its keeper and its grandchildren were there
+    bool ended = false;    // the program ended
+    bool all_gone = false; // and every process of its run, in time
+};
+
+// Sends `signal_number` to the program that `launch` starts.
+ProgramSignalled signal_the_program(const Launch& launch, const TempFolder& folder, int signal_number);
+
+// How a program of the kit, started with `launch` on stubborn_encoder(folder),
 // fared once its keeper was killed outright (the out-of-memory killer).
 struct KeeperKilled {
     bool started = false;      // the run, its keeper and its grandchildren were there
