@@ -26,7 +26,7 @@ void end_terminal(KeeperRun* run)
     if (run->plugin.reaped || run->plugin_ending != PluginEnding::RUNNING)
         return;
     run->plugin_ending = PluginEnding::INPUT_ENDED;
-    run->plugin_deadline_ms = now_ms() + PLUGIN_END_GRACE_MS;
+    run->plugin_deadline_ms = monotonic_ms() + PLUGIN_END_GRACE_MS;
 }
 
 } // namespace
@@ -87,10 +87,10 @@ void follow_plugin_ending(KeeperRun* run)
     // starts again once the host has taken what it wrote.
     if (run->plugin_output_fd >= 0 && !room_for_report(run->link)) {
         const bool terminated = run->plugin_ending == PluginEnding::TERMINATED;
-        run->plugin_deadline_ms = now_ms() + (terminated ? PLUGIN_TERM_GRACE_MS : PLUGIN_END_GRACE_MS);
+        run->plugin_deadline_ms = monotonic_ms() + (terminated ? PLUGIN_TERM_GRACE_MS : PLUGIN_END_GRACE_MS);
         return;
     }
-    if (now_ms() < run->plugin_deadline_ms)
+    if (monotonic_ms() < run->plugin_deadline_ms)
         return;
     run->plugin_deadline_ms = -1;
     if (run->plugin.reaped)
@@ -99,7 +99,7 @@ void follow_plugin_ending(KeeperRun* run)
         close_fd(&run->plugin_input_fd);
         run->plugin_ending = PluginEnding::TERMINATED;
         kill(-run->plugin.pid, SIGTERM);
-        run->plugin_deadline_ms = now_ms() + PLUGIN_TERM_GRACE_MS;
+        run->plugin_deadline_ms = monotonic_ms() + PLUGIN_TERM_GRACE_MS;
     } else if (run->plugin_ending == PluginEnding::TERMINATED) {
         run->plugin_ending = PluginEnding::KILLED;
         kill(-run->plugin.pid, SIGKILL);

@@ -141,7 +141,7 @@ void begin_ending(KeeperRun* run)
         return;
     run->ending = true;
     signal_groups(run, SIGTERM);
-    run->kill_deadline_ms = now_ms() + END_GRACE_MS;
+    run->kill_deadline_ms = monotonic_ms() + END_GRACE_MS;
 }
 
 void kill_whole_run(KeeperRun* run)

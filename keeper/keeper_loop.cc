@@ -30,7 +30,7 @@ enum Slot : size_t { HOST, SIGNALS, TERMINAL, PLUGIN_INPUT, PLUGIN_OUTPUT, SLOTS
         if (deadline >= 0 && (soonest < 0 || deadline < soonest))
             soonest = deadline;
     }
-    return soonest < 0 ? -1 : static_cast<int>(std::max(0LL, soonest - now_ms()));
+    return soonest < 0 ? -1 : static_cast<int>(std::max(0LL, soonest - monotonic_ms()));
 }
 
 void wait_for_work(const KeeperRun& run)
@@ -109,7 +109,7 @@ void take_requests(KeeperRun* run)
     if (both_reaped(*run) && !run->all_ended)
         kill_whole_run(run);
     send_queued(&run->link);
-    if (run->ending && (both_reaped(*run) || now_ms() >= run->kill_deadline_ms)) {
+    if (run->ending && (both_reaped(*run) || monotonic_ms() >= run->kill_deadline_ms)) {
         // Cancelled: what is unread is dropped.
         close_fd(&run->terminal_fd);
         close_fd(&run->plugin_output_fd);

@@ -6,6 +6,8 @@
 #include "host_link.h"
 #include "plugin_backlog.h"
 
+#include <monotonic_clock.h>
+
 #include <child_process.h>
 #include <output_tail.h>
 
@@ -46,8 +48,6 @@ struct KeeperRun {
     bool cancelled = false;
     long long kill_deadline_ms = -1; // SIGKILL for all once this passes
 };
-
-[[nodiscard]] long long now_ms();
 
 // Closes `*fd` if it is open and marks it closed.
 void close_fd(int* fd);

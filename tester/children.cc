@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "children.h"
 
+#include <monotonic_clock.h>
+
 #include <poll.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
-
-[[nodiscard]] long long now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 void note_end(Pipeline* pipeline, const ReceivedRecord& record)
 {
@@ -51,7 +45,7 @@ void note_end(Pipeline* pipeline, const ReceivedRecord& record)
 
 int follow_children(Pipeline* pipeline, int wait_ms)
 {
-    const long long deadline = now_ms() + wait_ms;
+    const long long deadline = monotonic_ms() + wait_ms;
     while (!pipeline->keeper_ended) {
         ReceivedRecord record;
         const int got = receive_record(pipeline->keeper, false, &record);
@@ -63,7 +57,7 @@ int follow_children(Pipeline* pipeline, int wait_ms)
         }
         if (got == 1)
             continue;
-        const long long left = wait_ms < 0 ? -1 : deadline - now_ms();
+        const long long left = wait_ms < 0 ? -1 : deadline - monotonic_ms();
         if (both_ended(*pipeline) || (wait_ms >= 0 && left <= 0))
             return 0;
         pollfd ready{pipeline->keeper.fd, POLLIN, 0};

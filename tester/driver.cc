@@ -8,7 +8,8 @@
 #include "stop_signals.h"
 #include "visible_text.h"
 
-#include <time.h>
+#include <monotonic_clock.h>
+
 #include <unistd.h>
 
 #include <array>
@@ -29,13 +30,6 @@ constexpr size_t POLL_READ_LIMIT = 1 << 20;
 // first has ended (the plugin only once its output is used up).
 constexpr long long UNTIL_EXIT_GRACE_MS = 5000;
 constexpr int UNCLEAN_RUN_STATUS = 2;
-
-[[nodiscard]] long long now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 // Reads what is waiting; the end of the plugin's output (EIO on a terminal
 // whose other end has closed, 0 on a pipe) completes its last line.
@@ -218,8 +212,8 @@ void poll_once(TesterRun* run)
     if (!program_done && !plugin_done)
         return false;
     if (run->first_end_ms < 0)
-        run->first_end_ms = now_ms();
-    if (now_ms() - run->first_end_ms < UNTIL_EXIT_GRACE_MS)
+        run->first_end_ms = monotonic_ms();
+    if (monotonic_ms() - run->first_end_ms < UNTIL_EXIT_GRACE_MS)
         return false;
     end_both(run->pipeline);
     run->ended_by_tester = true;

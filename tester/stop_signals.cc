@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stop_signals.h"
 
+#include <monotonic_clock.h>
+
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,13 +36,6 @@ void note_signal(int signal_number)
     return false;
 }
 
-[[nodiscard]] long long now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 } // namespace
 
 int catch_stop_signals(sigset_t* sleep_mask)
@@ -62,8 +57,8 @@ int catch_stop_signals(sigset_t* sleep_mask)
 
 int sleep_unless_stopped(long milliseconds, const sigset_t& sleep_mask)
 {
-    const long long deadline = now_ms() + milliseconds;
-    for (long long left = milliseconds; left > 0 && caught_signal == 0; left = deadline - now_ms()) {
+    const long long deadline = monotonic_ms() + milliseconds;
+    for (long long left = milliseconds; left > 0 && caught_signal == 0; left = deadline - monotonic_ms()) {
         const timespec timeout{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
         // Lets the signals in only while it waits, so none comes between a
         // look at caught_signal and the sleep.

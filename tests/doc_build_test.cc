@@ -26,8 +26,9 @@ TEST(BuildWithoutGoogleTest, MakesTheProgramsAndSaysTheTestsAreOff)
     const TempFolder scratch;
     const fs::path folder = scratch.path();
     const ProcessRun configured = run_to_end(Launch{
-        .argv = {VANTREL_CMAKE, "-S", VANTREL_SOURCE_DIR, "-B", folder.string(), "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}});
-    const ProcessRun built = run_to_end(Launch{.argv = {VANTREL_CMAKE, "--build", folder.string(), "-j", "4"}});
+        .argv = {VANTREL_CMAKE, "-S", VANTREL_SOURCE_DIR, "-B", folder.string(), "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}},
+        BUILD_PATIENCE);
+    const ProcessRun built = run_to_end(Launch{.argv = {VANTREL_CMAKE, "--build", folder.string(), "-j", "4"}}, BUILD_PATIENCE);
     const bool tests_configured = fs::exists(folder / "tests");
     std::vector<std::string> missing;
     for (const char* program : {"tester/Vantrel_plugin_tester", "plugins/Vantrel_plugin-flac",

@@ -85,7 +85,8 @@ protected:
         // Packaged in the scratch folder, so the build folder stays as it is.
         const ProcessRun made = run_to_end(Launch{.argv = {"cpack", "-G", "DEB", "--config",
                                                            std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake",
-                                                           "-B", scratch.string()}});
+                                                           "-B", scratch.string()}},
+                                            BUILD_PATIENCE);
         ASSERT_TRUE(exited_with_0(made)) << made.out << made.err;
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
             // The programs' package and the library's, which holds the keeper

@@ -35,11 +35,11 @@ protected:
                                               "-DVANTREL_EXTRA_REGISTRY=" + fixture_path("toy_plugin/registry"),
                                               "-DVANTREL_WERROR=ON"};
         configure.insert(configure.end(), options.begin(), options.end());
-        const ProcessRun configured = run_to_end(Launch{.argv = configure});
+        const ProcessRun configured = run_to_end(Launch{.argv = configure}, BUILD_PATIENCE);
         ASSERT_TRUE(exited_with_0(configured)) << configured.out << configured.err;
         std::vector<std::string> compile = {VANTREL_CMAKE, "--build", build.string(), "-j", VANTREL_BUILD_JOBS, "--target"};
         compile.insert(compile.end(), targets.begin(), targets.end());
-        const ProcessRun built = run_to_end(Launch{.argv = compile});
+        const ProcessRun built = run_to_end(Launch{.argv = compile}, BUILD_PATIENCE);
         ASSERT_TRUE(exited_with_0(built)) << built.out << built.err;
     }
     ProcessRun shell(const std::string& command)

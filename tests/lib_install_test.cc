@@ -27,7 +27,8 @@ protected:
     // Runs `command` in the scratch folder; fails the test when it fails.
     void shell(const std::string& command)
     {
-        const ProcessRun run = run_to_end(Launch{.shell = command, .directory = scratch.string()});
+        // Each command builds or packs the kit, or builds a host against it.
+        const ProcessRun run = run_to_end(Launch{.shell = command, .directory = scratch.string()}, BUILD_PATIENCE);
         ASSERT_TRUE(exited_with_0(run)) << command << "\n" << run.out << run.err;
     }
 

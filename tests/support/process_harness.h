@@ -20,6 +20,9 @@
 // How long any wait lasts at most: only a broken run takes that long, so it
 // may be generous enough for two loaded cores and a sanitized build.
 constexpr auto PATIENCE = std::chrono::milliseconds(60000);
+// How long a scratch build of the kit may take: a minute or two on two busy
+// cores, where the whole test may take five.
+constexpr auto BUILD_PATIENCE = std::chrono::milliseconds(240000);
 
 // How to start a run: `argv` (searched on PATH when argv[0] has no slash) or
 // else `shell`, a command line for /bin/bash -c.
