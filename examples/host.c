@@ -41,12 +41,15 @@ int main(int argc, char **argv)
         return 2;
     }
     struct vantrel_run_options options = {0};
+    options.size = sizeof options;
     options.encoder_argv = (const char *const *)(argv + 1);
     options.plugin_argv = plugin_argv;
-    options.encoder_stdin = -1;
+    char error[512] = "";
+    options.error = error;
+    options.error_size = sizeof error;
     vantrel_run *run;
     if (vantrel_run_start(&options, &run) != 0) {
-        fprintf(stderr, "%s: %s\n", argv[1], strerror(errno));
+        fprintf(stderr, "%s\n", error);
         return 127;
     }
     /* A GUI hands this descriptor to its event loop; poll stands in for it. */

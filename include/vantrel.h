@@ -8,14 +8,26 @@
  *                         the plugin's reports
  *
  * Usable from C99 and C++. Nothing here prints, and nothing keeps state
- * outside the objects a host holds: runs in different threads need no lock.
- * Calls return 0 or a count for success and -1 for failure, with errno set.
+ * outside the objects a host holds. Calls return 0 or a count for success
+ * and -1 for failure, with errno set; a NULL where a call needs an object
+ * gives EINVAL (the void calls do nothing).
+ *
+ * Threads: the calls on one run are made from one thread at a time (a host
+ * that follows a run in one thread and cancels it from another holds a lock
+ * around both); different runs, and the calls that take no run, need no
+ * lock and may run in any number of threads at once.
+ *
+ * The ABI: the shared library exports the vantrel_ names alone, each in
+ * the version node VANTREL_0. The static library's other names are C++
+ * names of its own, which a C host cannot clash with.
  */
 #ifndef VANTREL_H
 #define VANTREL_H
 
 #include <stddef.h>
 #include <sys/types.h>
+
+#include "vantrel_version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,6 +38,10 @@ extern "C" {
 #else
 #define VANTREL_API
 #endif
+
+/* The library's version, VANTREL_VERSION_NUMBER as it was built: a host
+ * compares it with the header's to see which library it got. */
+VANTREL_API int vantrel_version(void);
 
 /* ---- Report lines ------------------------------------------------------ */
 
@@ -119,17 +135,49 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
 
 typedef struct vantrel_run vantrel_run;
 
+/* Flags of vantrel_run_options. */
+#define VANTREL_RUN_GIVE_STDIN 1u  /* the encoder reads encoder_stdin; without
+                                      it, /dev/null */
+#define VANTREL_RUN_GIVE_STDOUT 2u /* the encoder writes its standard output
+                                      to encoder_stdout; without it, to its
+                                      terminal, which the plugin reads */
+
+/*
+ * What to run. The struct grows at its end from one version to the next:
+ * a host sets `size` to sizeof(struct vantrel_run_options) as its header
+ * has it, and the library reads only the fields within `size`, taking the
+ * rest as zero. A host built against an older header keeps working; one
+ * built against a newer header may leave the fields this library does not
+ * know at zero. Zero is the default of every field.
+ */
 struct vantrel_run_options {
+    size_t size;                     /* sizeof(struct vantrel_run_options) */
     const char *const *encoder_argv; /* searched on PATH, NULL-terminated */
     const char *const *plugin_argv;  /* likewise; the plugin reads the
                                         encoder's output on its input */
     unsigned short columns;          /* the encoder's terminal; 0 gives 80 */
     unsigned short rows;             /* 0 gives 24 */
-    int encoder_stdin;               /* the encoder's standard input: a
-                                        descriptor (0, as a zeroed struct
-                                        has it, is the host's own), or -1
-                                        for /dev/null */
+    unsigned int flags;              /* VANTREL_RUN_GIVE_* */
+    int encoder_stdin;               /* with VANTREL_RUN_GIVE_STDIN: the
+                                        descriptor the encoder reads */
+    /* ---- the fields above are the first version's, 0.1 ---- */
+    int encoder_stdout;              /* with VANTREL_RUN_GIVE_STDOUT: the
+                                        descriptor the encoder's standard
+                                        output goes to (its standard error
+                                        stays on the terminal) */
+    const char *const *encoder_envp; /* the encoder's environment, NULL-
+                                        terminated; NULL for the host's */
+    const char *encoder_dir;         /* the folder the encoder runs in;
+                                        NULL for the host's */
+    char *error;                     /* where vantrel_run_start writes why
+                                        it failed, one line naming the
+                                        program or file ("flac: No such
+                                        file or directory"); may be NULL */
+    size_t error_size;
 };
+
+/* The size of the first version's options, which every library accepts. */
+#define VANTREL_RUN_OPTIONS_SIZE_0 (offsetof(struct vantrel_run_options, encoder_stdin) + sizeof(int))
 
 /* What vantrel_run_next found. */
 #define VANTREL_RUN_WAIT 0   /* nothing now: wait for vantrel_run_fd */
@@ -139,8 +187,11 @@ struct vantrel_run_options {
 /*
  * Starts the run's keeper, which starts the encoder with its standard
  * output and error on a terminal, and the plugin beside it; returns once
- * both run. Returns 0 with *run set, or -1 (with the errno of the program
- * that could not start, ENOENT say). Nothing of a run needs process
+ * both run. Returns 0 with *run set, or -1 with errno set (that of the
+ * program that could not start, ENOENT say; EINVAL for options without
+ * both commands, or whose `size` is below VANTREL_RUN_OPTIONS_SIZE_0, or
+ * that set a field or flag this library does not know) and options->error
+ * filled. Nothing of a run needs process
  * descriptors or close_range: it runs as well on kernels without them
  * (before 5.3 and 5.9) and under tools that do not know them, valgrind's
  * memcheck among them.

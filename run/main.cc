@@ -29,8 +29,6 @@ constexpr const char* VERSION = "vantrel-run " VANTREL_VERSION "\n";
 constexpr int USAGE_STATUS = 2;
 constexpr int CANNOT_START_STATUS = 127;
 constexpr int SIGNAL_STATUS_BASE = 128;
-// What the run options take for "standard input on /dev/null".
-constexpr int NO_INPUT = -1;
 
 // The signals that end both children first. SIGPIPE among them: a reader
 // of the reports that goes away ends the run too.
@@ -131,18 +129,24 @@ int main(int argc, char** argv)
     if (signal_fd < 0)
         return 1;
 
+    std::array<char, 512> start_error{};
     vantrel_run_options run_options{};
+    run_options.size = sizeof run_options;
     run_options.encoder_argv = encoder.data();
     run_options.plugin_argv = plugin.argv.data();
     run_options.columns = options.columns;
+    run_options.error = start_error.data();
+    run_options.error_size = start_error.size();
     // The encoder leads a process group of its own, which a terminal stops
     // when it reads (an encoder asking whether to overwrite): from a
     // terminal it gets no input; from a pipe or a file, ours.
-    run_options.encoder_stdin = isatty(STDIN_FILENO) ? NO_INPUT : STDIN_FILENO;
+    if (isatty(STDIN_FILENO) == 0) {
+        run_options.flags |= VANTREL_RUN_GIVE_STDIN;
+        run_options.encoder_stdin = STDIN_FILENO;
+    }
     vantrel_run* run = nullptr;
     if (vantrel_run_start(&run_options, &run) != 0) {
-        std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
-                     std::strerror(errno));
+        std::fprintf(stderr, "vantrel-run: %s\n", start_error.data());
         return CANNOT_START_STATUS;
     }
     RunDisplay display = open_display(options.json);

@@ -132,7 +132,7 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"flac", "x.wav"}, "vantrel-run: unknown option flac\nusage: vantrel-run "},
         {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox; name one with --plugin\n"},
-        {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: cannot start /nonexistent/encoder with cat: "},
+        {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
     };
     for (const auto& [arguments, error] : cases) {
         const ProcessRun run = run_to_end(run_launch(arguments));
@@ -184,9 +184,9 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
     const std::array<const char*, 9> encoder = {VANTREL_RUN, "--", "flac", "-8", "-f", "-o", out.c_str(), in.c_str(), nullptr};
     const std::array<const char*, 4> plugin = {"sh", "-c", "cat >/dev/null", nullptr};
     vantrel_run_options options{};
+    options.size = sizeof options;
     options.encoder_argv = encoder.data();
     options.plugin_argv = plugin.data();
-    options.encoder_stdin = -1;
     vantrel_run* run = nullptr;
     ASSERT_EQ(vantrel_run_start(&options, &run), 0);
     pollfd ready{vantrel_run_fd(run), POLLIN, 0};
