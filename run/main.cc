@@ -5,12 +5,14 @@
 // line of progress on standard error; otherwise it prints the reports on
 // standard output, as report lines or, with --json, as JSON. It ends with
 // the encoder's exit status, or 128 + the signal that ended it.
+#include "encoder_stdout.h"
 #include "options.h"
 #include "plugin_command.h"
 #include "run_display.h"
 
 #include <vantrel.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -24,7 +26,8 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: vantrel-run [--json] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] -- ENCODER [ARG...]\n";
+    "usage: vantrel-run [--json] [--stdout] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] -- ENCODER "
+    "[ARG...]\n";
 constexpr const char* VERSION = "vantrel-run " VANTREL_VERSION "\n";
 constexpr int USAGE_STATUS = 2;
 constexpr int CANNOT_START_STATUS = 127;
@@ -101,6 +104,19 @@ constexpr int SIGNAL_STATUS_BASE = 128;
     }
 }
 
+// With --stdout the encoder gets our standard output, and all we print goes
+// to standard error: `*encoder_stdout` is set to a copy of the output, and
+// descriptor 1 then names standard error.
+[[nodiscard]] int hand_over_stdout(int* encoder_stdout)
+{
+    *encoder_stdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (*encoder_stdout < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "vantrel-run: standard output: %s\n", std::strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
 [[nodiscard]] int exit_status_of(const vantrel_outcome& outcome)
 {
     return outcome.signal != 0 ? SIGNAL_STATUS_BASE + outcome.signal : outcome.exit_status;
@@ -125,6 +141,16 @@ int main(int argc, char** argv)
     PluginCommand plugin;
     if (make_plugin_command(options, encoder, &plugin) != 0)
         return USAGE_STATUS;
+    if (!options.to_stdout) {
+        if (const char* word = stdout_word(nullptr, encoder); word != nullptr) {
+            std::fprintf(stderr, "vantrel-run: %s writes its encoded data to standard output (%s): give --stdout to "
+                                 "pass it through\n", encoder[0], word);
+            return USAGE_STATUS;
+        }
+    }
+    int encoder_stdout = -1;
+    if (options.to_stdout && hand_over_stdout(&encoder_stdout) != 0)
+        return 1;
     const int signal_fd = open_signal_fd();
     if (signal_fd < 0)
         return 1;
@@ -144,8 +170,15 @@ int main(int argc, char** argv)
         run_options.flags |= VANTREL_RUN_GIVE_STDIN;
         run_options.encoder_stdin = STDIN_FILENO;
     }
+    if (encoder_stdout >= 0) {
+        run_options.flags |= VANTREL_RUN_GIVE_STDOUT;
+        run_options.encoder_stdout = encoder_stdout;
+    }
     vantrel_run* run = nullptr;
-    if (vantrel_run_start(&run_options, &run) != 0) {
+    const int started = vantrel_run_start(&run_options, &run);
+    if (encoder_stdout >= 0)
+        close(encoder_stdout);
+    if (started != 0) {
         std::fprintf(stderr, "vantrel-run: %s\n", start_error.data());
         return CANNOT_START_STATUS;
     }

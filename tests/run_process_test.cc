@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,42 @@ TEST_F(RunProgram, TheEncoderReadsVantrelRunsStandardInput)
     EXPECT_TRUE(exited_with(run_to_end(launch).status, 0));
     launch.input_command = "echo goodbye";
     EXPECT_TRUE(exited_with(run_to_end(launch).status, 1));
+}
+
+// With --stdout the encoder's data goes to vantrel-run's standard output,
+// byte for byte as the encoder alone writes it, and the reports to standard
+// error; without it, a command that writes to standard output is refused.
+TEST_F(RunProgram, TheEncodersStandardOutputPassesThroughWholeWithStdout)
+{
+    const std::vector<std::vector<std::string>> commands = {{"lame", "{in}", "-"},
+                                                            {"flac", "-c", "{in}"}};
+    for (std::vector<std::string> command : commands) {
+        if (!program_available(command[0]))
+            GTEST_SKIP() << command[0] << " is not installed";
+        const std::string in = make_wav(folder, 3);
+        if (in.empty())
+            GTEST_SKIP() << "sox could not make an input";
+        for (std::string& word : command)
+            word = word == "{in}" ? in : word;
+        std::string words;
+        for (const std::string& word : command)
+            words += " " + shell_quote(word);
+        const std::string alone = folder.file(command[0] + "-alone");
+        const std::string through = folder.file(command[0] + "-through");
+        ASSERT_TRUE(exited_with(run_to_end(Launch{.shell = words.substr(1) + " >" + alone}).status, 0));
+        const ProcessRun run = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --stdout --" + words + " >" + through,
+                                                 .environment = {PATH_WITH_PLUGINS}});
+        EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+        EXPECT_GT(std::filesystem::file_size(alone), 10000U);
+        EXPECT_TRUE(exited_with(run_to_end(Launch{.shell = "cmp " + alone + " " + through}).status, 0)) << command[0];
+        int invalid = 0;
+        EXPECT_TRUE(valid_rising_progress(progress_lines(run.err, &invalid), 0.5)) << run.err;
+        // Without --stdout the data would go to the encoder's terminal.
+        const ProcessRun refused = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --" + words + " >" + through,
+                                                     .environment = {PATH_WITH_PLUGINS}});
+        EXPECT_TRUE(exited_with(refused.status, 2)) << refused.status;
+        EXPECT_NE(refused.err.find("give --stdout"), std::string::npos) << refused.err;
+    }
 }
 
 TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
