@@ -73,7 +73,8 @@ struct vantrel_report {
  * terminated, into `message` of `message_size` bytes (none when it is 0),
  * and returns report->kind. Whether a warning or an error carries a
  * message is judged by the line, not by the room in the buffer.
- * The number is read the same way under every locale.
+ * The number is read the same way under every locale. A NULL `report`, or
+ * a NULL `line` with a length, gives VANTREL_REJECTED with errno EINVAL.
  */
 VANTREL_API int vantrel_read_report(const char *line, size_t length, struct vantrel_report *report,
                         char *message, size_t message_size);
@@ -95,8 +96,21 @@ struct vantrel_plugin {
  * counts) in the table at `table`, or, when `table` is NULL, in the
  * installed table and then in the rows of the kit's own plugins that the
  * library holds, so that a row of the installed table adds or overrides
- * one. Returns 0, or -1 with errno ENOENT when no row names it.
+ * one. A row's plugin named without a folder is the kit's program beside
+ * the table (bin/ beside share/vantrel/) when it is there, so that a host
+ * whose PATH lacks the kit's programs runs it; else it is looked up on
+ * PATH. Returns 0, or -1 with errno set: ENOENT when no row names the
+ * encoder; for a table it cannot read, that of the open or the read
+ * (ENOENT too for a missing file, EINVAL for one that is no regular file,
+ * a FIFO say, which is never waited on; EFBIG for one too large).
+ * On failure `error` (of `error_size` bytes; NULL for none) gets one line
+ * that says which: "no plugin follows sox in /usr/share/vantrel/plugins",
+ * "/etc/my-table: No such file or directory".
  */
+VANTREL_API int vantrel_plugin_lookup(const char *table, const char *encoder, struct vantrel_plugin *plugin,
+                                      char *error, size_t error_size);
+
+/* vantrel_plugin_lookup without the line. */
 VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, struct vantrel_plugin *plugin);
 
 /* Points `argv[0..word_count-1]` at the row's words and ends it with NULL.
@@ -198,7 +212,8 @@ struct vantrel_run_options {
  */
 VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
 
-/* A descriptor that becomes readable whenever vantrel_run_next has work.
+/* A descriptor that becomes readable whenever vantrel_run_next has work
+ * (-1 with EINVAL for a NULL run).
  * It stays open until vantrel_run_free; once the run has ended, leave it
  * out of the event loop. */
 VANTREL_API int vantrel_run_fd(const vantrel_run *run);
@@ -231,7 +246,8 @@ struct vantrel_outcome {
                                    VANTREL_REJECTED when none came */
 };
 
-/* Fills `outcome`, and `message` with the last report's message. */
+/* Fills `outcome`, and `message` with the last report's message; with a
+ * NULL run or outcome it does nothing. */
 VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outcome *outcome, char *message,
                          size_t message_size);
 

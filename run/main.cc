@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     if (make_plugin_command(options, encoder, &plugin) != 0)
         return USAGE_STATUS;
     if (!options.to_stdout) {
-        if (const char* word = stdout_word(nullptr, encoder); word != nullptr) {
+        if (const char* word = stdout_word(plugin_table(), encoder); word != nullptr) {
             std::fprintf(stderr, "vantrel-run: %s writes its encoded data to standard output (%s): give --stdout to "
                                  "pass it through\n", encoder[0], word);
             return USAGE_STATUS;

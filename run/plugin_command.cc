@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -59,6 +60,12 @@ constexpr size_t WAV_HEADER_BYTES = 65536;
 
 } // namespace
 
+const char* plugin_table()
+{
+    const char* table = std::getenv(PLUGIN_TABLE_VARIABLE);
+    return table != nullptr && table[0] != '\0' ? table : nullptr;
+}
+
 int make_plugin_command(const RunOptions& options, std::span<char* const> encoder, PluginCommand* command)
 {
     if (options.plugin != nullptr) {
@@ -66,12 +73,13 @@ int make_plugin_command(const RunOptions& options, std::span<char* const> encode
             std::fputs("vantrel-run: --plugin: too long a command\n", stderr);
             return -1;
         }
-    } else if (vantrel_plugin_find(nullptr, encoder[0], &command->row) != 0) {
-        if (errno == ENOENT)
-            std::fprintf(stderr, "vantrel-run: no plugin follows %s; name one with --plugin\n", encoder[0]);
-        else
-            std::fprintf(stderr, "vantrel-run: the plugin table: %s\n", std::strerror(errno));
-        return -1;
+    } else {
+        std::array<char, 512> error{};
+        if (vantrel_plugin_lookup(plugin_table(), encoder[0], &command->row, error.data(), error.size()) != 0) {
+            std::fprintf(stderr, "vantrel-run: %s%s\n", error.data(),
+                         std::strncmp(error.data(), "no plugin", 9) == 0 ? "; name one with --plugin" : "");
+            return -1;
+        }
     }
     if (vantrel_plugin_argv(&command->row, command->argv.data(), command->argv.size()) != 0)
         return -1;

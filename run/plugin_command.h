@@ -16,6 +16,12 @@ struct PluginCommand {
     std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
 };
 
+// Names the plugin table in place of the installed one.
+constexpr const char* PLUGIN_TABLE_VARIABLE = "VANTREL_PLUGIN_TABLE";
+
+// The table VANTREL_PLUGIN_TABLE names, or nullptr for the installed one.
+[[nodiscard]] const char* plugin_table();
+
 // Fills `command` for `encoder`, saying on standard error why when it
 // cannot. Returns 0 or -1.
 [[nodiscard]] int make_plugin_command(const RunOptions& options, std::span<char* const> encoder,

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,6 +181,36 @@ TEST(RunOptions, OptionsOfNoKnownSizeOrWithUnknownFieldsAreRefused)
     EXPECT_EQ(follow(run).outcome.exit_status, 0);
 }
 
+// NULL where a run or a result is needed is refused with EINVAL, or, for
+// the calls that return nothing, does nothing.
+TEST(RunCalls, NullArgumentsGiveEinvalNeverACrash)
+{
+    vantrel_report report{};
+    for (const int result : {vantrel_run_next(nullptr, &report, nullptr, 0), vantrel_run_fd(nullptr),
+                             vantrel_run_cancel(nullptr), vantrel_run_start(nullptr, nullptr)}) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    errno = 0;
+    EXPECT_EQ(vantrel_read_report("[P 0.5]", 7, nullptr, nullptr, 0), VANTREL_REJECTED);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_EQ(vantrel_read_report(nullptr, 7, &report, nullptr, 0), VANTREL_REJECTED);
+    EXPECT_EQ(errno, EINVAL);
+    vantrel_outcome outcome{};
+    outcome.exit_status = 7;
+    vantrel_run_outcome(nullptr, &outcome, nullptr, 0);
+    EXPECT_EQ(outcome.exit_status, 7);
+    ShellRun shell("true");
+    vantrel_run* run = nullptr;
+    ASSERT_EQ(vantrel_run_start(&shell.options, &run), 0) << shell.error.data();
+    vantrel_run_outcome(run, nullptr, nullptr, 0);
+    EXPECT_EQ(vantrel_run_encoder_lines(nullptr, nullptr, 0), 0U);
+    EXPECT_EQ(vantrel_run_encoder_pid(nullptr), -1);
+    vantrel_run_free(nullptr);
+    EXPECT_EQ(follow(run).outcome.exit_status, 0);
+}
+
 // The shared library exports the vantrel_ calls alone, each in the
 // version node VANTREL_0; the static one defines no global C name but them.
 TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
@@ -201,11 +230,12 @@ TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
     // Exactly the calls the header declares.
     std::set<std::string> declared;
     std::ifstream header(VANTREL_SOURCE_DIR "/include/vantrel.h");
-    const std::regex call("VANTREL_API[^(]*\\b(vantrel_[a-z_]+)\\(");
     for (std::string line; std::getline(header, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, call))
-            declared.insert(match[1]);
+        const size_t api = line.find("VANTREL_API ");
+        const size_t open = line.find('(', api);
+        const size_t name = line.rfind("vantrel_", open);
+        if (api != std::string::npos && open != std::string::npos && name != std::string::npos && name > api)
+            declared.insert(line.substr(name, open - name));
     }
     EXPECT_GE(declared.size(), 14U);
     EXPECT_EQ(exported, declared);

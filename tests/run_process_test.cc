@@ -168,7 +168,7 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"flac", "x.wav"}, "vantrel-run: unknown option flac\nusage: vantrel-run "},
-        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox; name one with --plugin\n"},
+        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox in /"},
         {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
     };
     for (const auto& [arguments, error] : cases) {
@@ -176,6 +176,44 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
         EXPECT_FALSE(exited_with(run.status, 0));
         EXPECT_EQ(run.err.find(error), 0U) << run.err;
     }
+}
+
+// VANTREL_PLUGIN_TABLE names the table; each failure says which file or
+// encoder; the table's plugins are found beside it, whatever PATH holds.
+TEST_F(RunProgram, TheTableIsTheEnvironmentsOrTheInstalledOneAndItsPluginsAreFoundBesideIt)
+{
+    const std::string missing = folder.file("missing");
+    const std::string table = folder.file("table");
+    std::ofstream(table) << "sh 0.5 /bin/cat\n";
+    std::ofstream(folder.file("script")) << "echo 50%\n";
+    struct Case {
+        std::string table;
+        std::vector<std::string> encoder;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {missing, {"flac", "x.wav"}, 2, "vantrel-run: " + missing + ": No such file or directory\n"},
+        {table, {"flac", "x.wav"}, 2, "vantrel-run: no plugin follows flac in " + table + "; name one with --plugin\n"},
+        {table, {"sh", folder.file("script")}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Launch launch = run_launch(with_encoder({}, c.encoder));
+        launch.environment = {"VANTREL_PLUGIN_TABLE=" + c.table, "PATH=/usr/bin:/bin"};
+        const ProcessRun run = run_to_end(launch);
+        EXPECT_TRUE(exited_with(run.status, c.status)) << run.status << run.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+    // The installed table, with the kit's programs off PATH.
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const std::string in = make_wav(folder, 2);
+    Launch launch = run_launch({"--", "flac", "-f", "-o", folder.file("out.flac"), in});
+    launch.environment = {"PATH=/usr/bin:/bin"};
+    const ProcessRun run = run_to_end(launch);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+    int invalid = 0;
+    EXPECT_TRUE(valid_rising_progress(progress_lines(run.out, &invalid), 0.5)) << run.out << run.err;
 }
 
 // Signals that end vantrel-run end its run first; SIGKILL, which it cannot

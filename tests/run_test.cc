@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,11 @@ std::vector<std::string> plugin_words(const PluginCommand& command)
     std::vector<std::string> words;
     for (size_t i = 0; command.argv[i] != nullptr; ++i)
         words.emplace_back(command.argv[i]);
+    // The plugin is the kit's program beside the table, by its path.
+    if (!words.empty() && words[0].find('/') != std::string::npos) {
+        EXPECT_EQ(access(words[0].c_str(), X_OK), 0) << words[0];
+        words[0] = std::filesystem::path(words[0]).filename().string();
+    }
     return words;
 }
 
