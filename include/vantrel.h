@@ -117,6 +117,29 @@ VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, stru
  * Returns 0, or -1 with errno ERANGE when `size` cannot hold them. */
 VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const char **argv, size_t size);
 
+/*
+ * A row's arguments may hold the word {total}: the input's length in the
+ * encoder's frames (TooLAME's plugin counts frames of 1152 samples towards
+ * it). vantrel_plugin_fill_total counts them from the header of the last
+ * argument of `encoder_argv` (NULL-terminated) that ends in .wav, and
+ * writes the number in place of the word; a row without it is left as it
+ * is. Returns 0, or -1 with errno set (ENOENT when no argument ends in
+ * .wav, EINVAL when the file holds no WAV header of PCM, or that of its
+ * open) and `error` filled as vantrel_plugin_lookup fills it.
+ */
+VANTREL_API int vantrel_plugin_fill_total(struct vantrel_plugin *plugin, const char *const *encoder_argv,
+                                          char *error, size_t error_size);
+
+/* Writes `total` (above 0), which the host knows, in place of {total}.
+ * Returns 0, or -1 with errno EINVAL, or ERANGE when the row would not fit. */
+VANTREL_API int vantrel_plugin_set_total(struct vantrel_plugin *plugin, long total);
+
+/* Reads the frames of `samples_per_frame` samples of each channel in the
+ * RIFF WAVE file at `path`, a part frame counted whole, from its header.
+ * Returns 0 with *frames set, or -1 with errno set (EINVAL for no WAV of
+ * PCM, or one that is no regular file). */
+VANTREL_API int vantrel_wav_frames(const char *path, long samples_per_frame, long *frames);
+
 /* Writes the installed table's path into `path`. Returns 0, or -1 with
  * errno ERANGE when it does not fit. */
 VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);

@@ -12,7 +12,6 @@
 
 struct PluginCommand {
     vantrel_plugin row{};
-    std::array<char, 24> total{};
     std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
 };
 

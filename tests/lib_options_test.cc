@@ -63,7 +63,7 @@ std::string file_text(const std::string& path)
     return text.str();
 }
 
-TEST(RunOptions, TheEncoderGetsTheGivenEnvironmentAndFolderOrTheHosts)
+TEST(RunStartOptions, TheEncoderGetsTheGivenEnvironmentAndFolderOrTheHosts)
 {
     TempFolder folder;
     const std::string place = folder.path().string();
@@ -77,7 +77,7 @@ TEST(RunOptions, TheEncoderGetsTheGivenEnvironmentAndFolderOrTheHosts)
     EXPECT_EQ(exit_status(&host), 0);
 }
 
-TEST(RunOptions, StandardInputIsDevNullUnlessGiven)
+TEST(RunStartOptions, StandardInputIsDevNullUnlessGiven)
 {
     ShellRun unset("test \"$(readlink /proc/$$/fd/0)\" = /dev/null");
     EXPECT_EQ(exit_status(&unset), 0);
@@ -95,7 +95,7 @@ TEST(RunOptions, StandardInputIsDevNullUnlessGiven)
     close(pipe_ends[0]);
 }
 
-TEST(RunOptions, TheEncodersStandardOutputGoesWhereTheHostSaysAndItsErrorsToThePlugin)
+TEST(RunStartOptions, TheEncodersStandardOutputGoesWhereTheHostSaysAndItsErrorsToThePlugin)
 {
     TempFolder folder;
     const std::string out = (folder.path() / "out.bin").string();
@@ -117,7 +117,7 @@ TEST(RunOptions, TheEncodersStandardOutputGoesWhereTheHostSaysAndItsErrorsToTheP
     EXPECT_EQ(file_text(out), std::string(1048576, 'x'));
 }
 
-TEST(RunOptions, AFailedStartSaysWhichProgramOrFolder)
+TEST(RunStartOptions, AFailedStartSaysWhichProgramOrFolder)
 {
     struct Case {
         std::vector<std::string> encoder;
@@ -148,7 +148,7 @@ TEST(RunOptions, AFailedStartSaysWhichProgramOrFolder)
     }
 }
 
-TEST(RunOptions, OptionsOfNoKnownSizeOrWithUnknownFieldsAreRefused)
+TEST(RunStartOptions, OptionsOfNoKnownSizeOrWithUnknownFieldsAreRefused)
 {
     struct Newer {
         vantrel_run_options known;
