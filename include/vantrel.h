@@ -223,8 +223,8 @@ struct vantrel_run_options {
 
 /*
  * Starts the run's keeper, which starts the encoder with its standard
- * output and error on a terminal, and the plugin beside it; returns once
- * both run. Returns 0 with *run set, or -1 with errno set (that of the
+ * output (unless VANTREL_RUN_GIVE_STDOUT) and error on a terminal, and the
+ * plugin beside it; returns once both run. Returns 0 with *run set, or -1 with errno set (that of the
  * program that could not start, ENOENT say; EINVAL for options without
  * both commands, or whose `size` is below VANTREL_RUN_OPTIONS_SIZE_0, or
  * that set a field or flag this library does not know) and options->error
