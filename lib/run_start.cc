@@ -131,8 +131,8 @@ extern "C" int vantrel_run_start(const vantrel_run_options* given, vantrel_run**
     }
     auto* run = new (memory) vantrel_run{};
     const KeeperStart start = keeper_start(options);
-    if (start_keeper(start, &run->keeper, std::span<char>(options.error, options.error != nullptr ? options.error_size : 0)) != 0 ||
-        wait_for_start(options, run) != 0) {
+    const std::span<char> error(options.error, options.error != nullptr ? options.error_size : 0);
+    if (start_keeper(start, &run->keeper, error) != 0 || wait_for_start(options, run) != 0) {
         const int saved = errno;
         reap_keeper(&run->keeper);
         close_keeper_link(&run->keeper);

@@ -29,8 +29,8 @@ enum ChildCall : int {
     CALL_CHDIR,
     CALL_EXECVP
 };
-constexpr std::array<const char*, 8> CHILD_CALL_NAMES = {"fcntl",       "dup2",  "close_range", "setpgid",
-                                                         "prctl",       "sigprocmask", "chdir", "execvp"};
+constexpr std::array<const char*, 8> CHILD_CALL_NAMES = {"fcntl", "dup2",        "close_range", "setpgid",
+                                                         "prctl", "sigprocmask", "chdir",       "execvp"};
 
 struct ChildReport {
     int call = 0;

@@ -73,7 +73,8 @@ TEST(RunStartOptions, TheEncoderGetsTheGivenEnvironmentAndFolderOrTheHosts)
     given.options.encoder_dir = place.c_str();
     EXPECT_EQ(exit_status(&given), 0);
     // NULL for either: the host's own, which has neither.
-    ShellRun host("test -z \"$VANTREL_OPTION_TEST\" && test \"$(pwd -P)\" = \"" + std::filesystem::canonical(std::filesystem::current_path()).string() + "\"");
+    const std::string own = std::filesystem::canonical(std::filesystem::current_path()).string();
+    ShellRun host("test -z \"$VANTREL_OPTION_TEST\" && test \"$(pwd -P)\" = \"" + own + "\"");
     EXPECT_EQ(exit_status(&host), 0);
 }
 
@@ -215,8 +216,10 @@ TEST(RunCalls, NullArgumentsGiveEinvalNeverACrash)
 // version node VANTREL_0; the static one defines no global C name but them.
 TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
 {
-    const ProcessRun shared = run_to_end(Launch{.shell = "readelf --dyn-syms --wide " VANTREL_SHARED_LIBRARY
-                                                         " | awk '$1 ~ /^[0-9]+:$/ && $7 != \"UND\" && $5 != \"LOCAL\" && $8 != \"\" {print $8}'"});
+    // Each defined, non-local entry's name: readelf's eighth column.
+    const ProcessRun shared =
+        run_to_end(Launch{.shell = "readelf --dyn-syms --wide " VANTREL_SHARED_LIBRARY " | awk '$1 ~ /^[0-9]+:$/ && "
+                                   "$7 != \"UND\" && $5 != \"LOCAL\" && $8 != \"\" {print $8}'"});
     ASSERT_TRUE(WIFEXITED(shared.status) && WEXITSTATUS(shared.status) == 0) << shared.err;
     std::set<std::string> exported;
     std::istringstream names(shared.out);

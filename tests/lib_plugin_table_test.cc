@@ -181,7 +181,8 @@ TEST(PluginTable, NullArgumentsGiveEinval)
 {
     vantrel_plugin plugin{};
     std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
-    for (const int result : {vantrel_plugin_find(nullptr, nullptr, &plugin), vantrel_plugin_find(nullptr, "flac", nullptr),
+    for (const int result : {vantrel_plugin_find(nullptr, nullptr, &plugin),
+                             vantrel_plugin_find(nullptr, "flac", nullptr),
                              vantrel_plugin_argv(nullptr, argv.data(), argv.size()),
                              vantrel_plugin_argv(&plugin, nullptr, 0), vantrel_plugin_table_path(nullptr, 0)}) {
         EXPECT_EQ(result, -1);

@@ -149,8 +149,8 @@ TEST_F(RunProgram, TheEncodersStandardOutputPassesThroughWholeWithStdout)
         const std::string alone = folder.file(command[0] + "-alone");
         const std::string through = folder.file(command[0] + "-through");
         ASSERT_TRUE(exited_with(run_to_end(Launch{.shell = words.substr(1) + " >" + alone}).status, 0));
-        const ProcessRun run = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --stdout --" + words + " >" + through,
-                                                 .environment = {PATH_WITH_PLUGINS}});
+        const std::string run_command = shell_quote(VANTREL_RUN) + " --stdout --" + words + " >" + through;
+        const ProcessRun run = run_to_end(Launch{.shell = run_command, .environment = {PATH_WITH_PLUGINS}});
         EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
         EXPECT_GT(std::filesystem::file_size(alone), 10000U);
         EXPECT_TRUE(exited_with(run_to_end(Launch{.shell = "cmp " + alone + " " + through}).status, 0)) << command[0];
@@ -169,7 +169,8 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"flac", "x.wav"}, "vantrel-run: unknown option flac\nusage: vantrel-run "},
         {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox in /"},
-        {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
+        {{"--plugin", "cat", "--", "/nonexistent/encoder"},
+         "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
     };
     for (const auto& [arguments, error] : cases) {
         const ProcessRun run = run_to_end(run_launch(arguments));
