@@ -29,9 +29,9 @@ int main(int argc, char **argv)
     const char *encoder[] = {"/bin/sh", "-c", argv[1], NULL};
     const char *plugin[] = {"/bin/sh", "-c", argv[2], NULL};
     struct vantrel_run_options options = {0};
+    options.size = sizeof options;
     options.encoder_argv = encoder;
     options.plugin_argv = plugin;
-    options.encoder_stdin = -1;
     vantrel_run *run;
     if (vantrel_run_start(&options, &run) != 0)
         return 1;

@@ -33,20 +33,26 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s ENCODER [ARGS...]\n", argv[0]);
         return 2;
     }
+    /* Each failure says which program or file in `error`. */
+    char error[512] = "";
     struct vantrel_plugin plugin;
     const char *plugin_argv[VANTREL_PLUGIN_WORDS];
-    if (vantrel_plugin_find(NULL, argv[1], &plugin) != 0 ||
+    if (vantrel_plugin_lookup(NULL, argv[1], &plugin, error, sizeof error) != 0 ||
         vantrel_plugin_argv(&plugin, plugin_argv, VANTREL_PLUGIN_WORDS) != 0) {
-        fprintf(stderr, "no plugin for %s: %s\n", argv[1], strerror(errno));
+        fprintf(stderr, "%s\n", error[0] != '\0' ? error : strerror(errno));
         return 2;
     }
+    /* A zeroed struct, its size set, takes every default: the encoder
+     * reads /dev/null and writes to its terminal. */
     struct vantrel_run_options options = {0};
+    options.size = sizeof options;
     options.encoder_argv = (const char *const *)(argv + 1);
     options.plugin_argv = plugin_argv;
-    options.encoder_stdin = -1;
+    options.error = error;
+    options.error_size = sizeof error;
     vantrel_run *run;
     if (vantrel_run_start(&options, &run) != 0) {
-        fprintf(stderr, "%s: %s\n", argv[1], strerror(errno));
+        fprintf(stderr, "%s\n", error);
         return 127;
     }
     /* A GUI hands this descriptor to its event loop; poll stands in for it. */

@@ -8,14 +8,26 @@
  *                         the plugin's reports
  *
  * Usable from C99 and C++. Nothing here prints, and nothing keeps state
- * outside the objects a host holds: runs in different threads need no lock.
- * Calls return 0 or a count for success and -1 for failure, with errno set.
+ * outside the objects a host holds. Calls return 0 or a count for success
+ * and -1 for failure, with errno set; a NULL where a call needs an object
+ * gives EINVAL (the void calls do nothing).
+ *
+ * Threads: the calls on one run are made from one thread at a time (a host
+ * that follows a run in one thread and cancels it from another holds a lock
+ * around both); different runs, and the calls that take no run, need no
+ * lock and may run in any number of threads at once.
+ *
+ * The ABI: the shared library exports the vantrel_ names alone, each in
+ * the version node VANTREL_0. The static library's other names are C++
+ * names of its own, which a C host cannot clash with.
  */
 #ifndef VANTREL_H
 #define VANTREL_H
 
 #include <stddef.h>
 #include <sys/types.h>
+
+#include "vantrel_version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,6 +38,10 @@ extern "C" {
 #else
 #define VANTREL_API
 #endif
+
+/* The library's version, VANTREL_VERSION_NUMBER as it was built: a host
+ * compares it with the header's to see which library it got. */
+VANTREL_API int vantrel_version(void);
 
 /* ---- Report lines ------------------------------------------------------ */
 
@@ -57,7 +73,8 @@ struct vantrel_report {
  * terminated, into `message` of `message_size` bytes (none when it is 0),
  * and returns report->kind. Whether a warning or an error carries a
  * message is judged by the line, not by the room in the buffer.
- * The number is read the same way under every locale.
+ * The number is read the same way under every locale. A NULL `report`, or
+ * a NULL `line` with a length, gives VANTREL_REJECTED with errno EINVAL.
  */
 VANTREL_API int vantrel_read_report(const char *line, size_t length, struct vantrel_report *report,
                         char *message, size_t message_size);
@@ -79,13 +96,49 @@ struct vantrel_plugin {
  * counts) in the table at `table`, or, when `table` is NULL, in the
  * installed table and then in the rows of the kit's own plugins that the
  * library holds, so that a row of the installed table adds or overrides
- * one. Returns 0, or -1 with errno ENOENT when no row names it.
+ * one. A row's plugin named without a folder is the kit's program beside
+ * the table (bin/ beside share/vantrel/) when it is there, so that a host
+ * whose PATH lacks the kit's programs runs it; else it is looked up on
+ * PATH. Returns 0, or -1 with errno set: ENOENT when no row names the
+ * encoder; for a table it cannot read, that of the open or the read
+ * (ENOENT too for a missing file, EINVAL for one that is no regular file,
+ * a FIFO say, which is never waited on; EFBIG for one too large).
+ * On failure `error` (of `error_size` bytes; NULL for none) gets one line
+ * that says which: "no plugin follows sox in /usr/share/vantrel/plugins",
+ * "/etc/my-table: No such file or directory".
  */
+VANTREL_API int vantrel_plugin_lookup(const char *table, const char *encoder, struct vantrel_plugin *plugin,
+                                      char *error, size_t error_size);
+
+/* vantrel_plugin_lookup without the line. */
 VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, struct vantrel_plugin *plugin);
 
 /* Points `argv[0..word_count-1]` at the row's words and ends it with NULL.
  * Returns 0, or -1 with errno ERANGE when `size` cannot hold them. */
 VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const char **argv, size_t size);
+
+/*
+ * A row's arguments may hold the word {total}: the input's length in the
+ * encoder's frames (TooLAME's plugin counts frames of 1152 samples towards
+ * it). vantrel_plugin_fill_total counts them from the header of the last
+ * argument of `encoder_argv` (NULL-terminated) that ends in .wav, and
+ * writes the number in place of the word; a row without it is left as it
+ * is. Returns 0, or -1 with errno set (ENOENT when no argument ends in
+ * .wav, EINVAL when the file holds no WAV header of PCM, or that of its
+ * open) and `error` filled as vantrel_plugin_lookup fills it.
+ */
+VANTREL_API int vantrel_plugin_fill_total(struct vantrel_plugin *plugin, const char *const *encoder_argv,
+                                          char *error, size_t error_size);
+
+/* Writes `total` (above 0), which the host knows, in place of {total}.
+ * Returns 0, or -1 with errno EINVAL, or ERANGE when the row would not fit. */
+VANTREL_API int vantrel_plugin_set_total(struct vantrel_plugin *plugin, long total);
+
+/* Reads the frames of `samples_per_frame` samples of each channel in the
+ * RIFF WAVE file at `path`, a part frame counted whole, from its header.
+ * Returns 0 with *frames set, or -1 with errno set (EINVAL for no WAV of
+ * PCM, or one that is no regular file). */
+VANTREL_API int vantrel_wav_frames(const char *path, long samples_per_frame, long *frames);
 
 /* Writes the installed table's path into `path`. Returns 0, or -1 with
  * errno ERANGE when it does not fit. */
@@ -125,17 +178,49 @@ VANTREL_API int vantrel_plugin_table_path(char *path, size_t size);
 
 typedef struct vantrel_run vantrel_run;
 
+/* Flags of vantrel_run_options. */
+#define VANTREL_RUN_GIVE_STDIN 1u  /* the encoder reads encoder_stdin; without
+                                      it, /dev/null */
+#define VANTREL_RUN_GIVE_STDOUT 2u /* the encoder writes its standard output
+                                      to encoder_stdout; without it, to its
+                                      terminal, which the plugin reads */
+
+/*
+ * What to run. The struct grows at its end from one version to the next:
+ * a host sets `size` to sizeof(struct vantrel_run_options) as its header
+ * has it, and the library reads only the fields within `size`, taking the
+ * rest as zero. A host built against an older header keeps working; one
+ * built against a newer header may leave the fields this library does not
+ * know at zero. Zero is the default of every field.
+ */
 struct vantrel_run_options {
+    size_t size;                     /* sizeof(struct vantrel_run_options) */
     const char *const *encoder_argv; /* searched on PATH, NULL-terminated */
     const char *const *plugin_argv;  /* likewise; the plugin reads the
                                         encoder's output on its input */
     unsigned short columns;          /* the encoder's terminal; 0 gives 80 */
     unsigned short rows;             /* 0 gives 24 */
-    int encoder_stdin;               /* the encoder's standard input: a
-                                        descriptor (0, as a zeroed struct
-                                        has it, is the host's own), or -1
-                                        for /dev/null */
+    unsigned int flags;              /* VANTREL_RUN_GIVE_* */
+    int encoder_stdin;               /* with VANTREL_RUN_GIVE_STDIN: the
+                                        descriptor the encoder reads */
+    /* ---- the fields above are the first version's, 0.1 ---- */
+    int encoder_stdout;              /* with VANTREL_RUN_GIVE_STDOUT: the
+                                        descriptor the encoder's standard
+                                        output goes to (its standard error
+                                        stays on the terminal) */
+    const char *const *encoder_envp; /* the encoder's environment, NULL-
+                                        terminated; NULL for the host's */
+    const char *encoder_dir;         /* the folder the encoder runs in;
+                                        NULL for the host's */
+    char *error;                     /* where vantrel_run_start writes why
+                                        it failed, one line naming the
+                                        program or file ("flac: No such
+                                        file or directory"); may be NULL */
+    size_t error_size;
 };
+
+/* The size of the first version's options, which every library accepts. */
+#define VANTREL_RUN_OPTIONS_SIZE_0 (offsetof(struct vantrel_run_options, encoder_stdin) + sizeof(int))
 
 /* What vantrel_run_next found. */
 #define VANTREL_RUN_WAIT 0   /* nothing now: wait for vantrel_run_fd */
@@ -144,17 +229,21 @@ struct vantrel_run_options {
 
 /*
  * Starts the run's keeper, which starts the encoder with its standard
- * output and error on a terminal, and the plugin beside it; returns once
- * both run. Returns 0 with *run set, or -1 (with the errno of the program
- * that could not start, ENOENT say; ELIBACC when the keeper itself is
- * missing or cannot be run, an install that is not whole). Nothing of a run needs process
+ * output (unless VANTREL_RUN_GIVE_STDOUT) and error on a terminal, and the
+ * plugin beside it; returns once both run. Returns 0 with *run set, or -1
+ * with errno set (that of the program that could not start, ENOENT say;
+ * ELIBACC when the keeper itself is missing or cannot be run, an install
+ * that is not whole; EINVAL for options without both commands, or whose
+ * `size` is below VANTREL_RUN_OPTIONS_SIZE_0, or that set a field or flag
+ * this library does not know) and options->error filled. Nothing of a run needs process
  * descriptors or close_range: it runs as well on kernels without them
  * (before 5.3 and 5.9) and under tools that do not know them, valgrind's
  * memcheck among them.
  */
 VANTREL_API int vantrel_run_start(const struct vantrel_run_options *options, vantrel_run **run);
 
-/* A descriptor that becomes readable whenever vantrel_run_next has work.
+/* A descriptor that becomes readable whenever vantrel_run_next has work
+ * (-1 with EINVAL for a NULL run).
  * It stays open until vantrel_run_free; once the run has ended, leave it
  * out of the event loop. */
 VANTREL_API int vantrel_run_fd(const vantrel_run *run);
@@ -187,7 +276,8 @@ struct vantrel_outcome {
                                    VANTREL_REJECTED when none came */
 };
 
-/* Fills `outcome`, and `message` with the last report's message. */
+/* Fills `outcome`, and `message` with the last report's message; with a
+ * NULL run or outcome it does nothing. */
 VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outcome *outcome, char *message,
                          size_t message_size);
 

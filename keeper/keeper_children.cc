@@ -27,10 +27,8 @@ void say_start_failed(KeeperRun* run, int32_t which, const ChildFailure& failure
 
 // Starts one child; -1 when it could not be forked or never ran its
 // program, which is then reaped and said to the host.
-[[nodiscard]] int start_one(char* const* argv, int input, int output, int errors, int32_t which, Child* child,
-                            KeeperRun* run)
+[[nodiscard]] int start_one(const ChildSetup& setup, int32_t which, Child* child, KeeperRun* run)
 {
-    const ChildSetup setup{argv, input, output, errors, true, CHILD_DEATH_SIGNAL};
     ChildFailure failure;
     ProcessError error;
     if (start_child(setup, child, &failure, &error) != 0) {
@@ -95,12 +93,15 @@ void reap_two_waiting(KeeperRun* run)
 int start_children(char* const* encoder_argv, char* const* plugin_argv, const ChildStreams& streams,
                    KeeperRun* run)
 {
-    const int plugin = start_one(plugin_argv, streams.plugin_input, streams.plugin_output, streams.plugin_errors,
-                                 KEEPER_PLUGIN, &run->plugin, run);
+    const ChildSetup plugin_setup{plugin_argv,        streams.plugin_input, streams.plugin_output,
+                                  streams.plugin_errors, true,              CHILD_DEATH_SIGNAL};
+    const int plugin = start_one(plugin_setup, KEEPER_PLUGIN, &run->plugin, run);
     if (plugin != 0 && (run->follow || run->plugin.pid < 0))
         return -1;
-    const int encoder = start_one(encoder_argv, streams.encoder_input, streams.encoder_output,
-                                  streams.encoder_output, KEEPER_ENCODER, &run->encoder, run);
+    const ChildSetup encoder_setup{encoder_argv,          streams.encoder_input, streams.encoder_output,
+                                   streams.encoder_errors, true,                  CHILD_DEATH_SIGNAL,
+                                   streams.encoder_envp,   streams.encoder_dir};
+    const int encoder = start_one(encoder_setup, KEEPER_ENCODER, &run->encoder, run);
     if (encoder != 0 && (run->follow || run->encoder.pid < 0))
         return -1;
     const KeeperStarted record{run->encoder.pid, run->plugin.pid};

@@ -8,10 +8,13 @@
 // The encoder's and the plugin's streams.
 struct ChildStreams {
     int encoder_input = -1;
-    int encoder_output = -1; // also its standard error
+    int encoder_output = -1;
+    int encoder_errors = -1;
     int plugin_input = -1;
     int plugin_output = -1;
     int plugin_errors = -1;
+    char* const* encoder_envp = nullptr; // nullptr for the keeper's own
+    const char* encoder_dir = nullptr;   // likewise
 };
 
 // Starts the plugin, then the encoder, and says so to the host. A child

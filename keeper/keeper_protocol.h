@@ -15,11 +15,15 @@ constexpr int KEEPER_PLUGIN_INPUT_FD = 4;
 constexpr int KEEPER_PROGRAM_OUTPUT_FD = 5;
 
 // The keeper's argument vector: its path, the mode, the host's process id,
-// the terminal's columns and rows (follow mode), the number of words of
-// the encoder's command, those words, then the plugin's words.
+// the terminal's columns and rows (follow mode), 1 when the encoder writes
+// its standard output to the keeper's (follow mode) else 0, the encoder's
+// folder ("" for the keeper's), the number of words of the encoder's
+// command, the number of words of its environment (KEEPER_OWN_ENVIRONMENT
+// for the keeper's), those words, then the plugin's words.
 constexpr const char* KEEPER_FOLLOW = "follow"; // the keeper carries the output
 constexpr const char* KEEPER_WATCH = "watch";   // the host gave the children their streams
-constexpr int KEEPER_FIXED_ARGS = 6;
+constexpr const char* KEEPER_OWN_ENVIRONMENT = "-";
+constexpr int KEEPER_FIXED_ARGS = 9;
 
 enum KeeperRecord : uint8_t {
     // From the keeper.

@@ -57,15 +57,16 @@ int set_up_keeper(int first_unused, KeeperRun* run, const char** call)
     return prctl(PR_SET_PDEATHSIG, PARENT_DEATH_SIGNAL) != 0 ? fail("prctl", call) : 0;
 }
 
-int open_follow_channels(unsigned short columns, unsigned short rows, KeeperRun* run, ChildStreams* streams,
-                         const char** call)
+int open_follow_channels(unsigned short columns, unsigned short rows, bool given_stdout, KeeperRun* run,
+                         ChildStreams* streams, const char** call)
 {
     PtyPair terminal;
     ProcessError error;
     if (open_pty_pair(BSD_PTY_DIR, WindowSize{rows, columns}, &terminal, &error) != 0)
         return fail("openpty", call);
     run->terminal_fd = terminal.master;
-    streams->encoder_output = terminal.slave;
+    streams->encoder_errors = terminal.slave;
+    streams->encoder_output = given_stdout ? STDOUT_FILENO : terminal.slave;
     std::array<int, 2> input{-1, -1};
     // A socket: writing to it never raises SIGPIPE, and the plugin reads it as a stream.
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input.data()) != 0)
@@ -90,7 +91,10 @@ int open_follow_channels(unsigned short columns, unsigned short rows, KeeperRun*
 
 void drop_child_ends(ChildStreams* streams)
 {
-    for (int* fd : {&streams->encoder_output, &streams->plugin_input, &streams->plugin_output}) {
+    if (streams->encoder_errors == streams->encoder_output)
+        streams->encoder_errors = -1; // one terminal, closed once
+    for (int* fd : {&streams->encoder_output, &streams->encoder_errors, &streams->plugin_input,
+                    &streams->plugin_output}) {
         if (*fd > STDERR_FILENO)
             close(*fd);
         *fd = -1;

@@ -13,9 +13,11 @@
 
 // Follow mode: opens the encoder's terminal of `columns` x `rows`, the
 // plugin's input and output, and fills `streams` with the children's ends
-// of them. Returns 0, or -1 naming the failing call.
-[[nodiscard]] int open_follow_channels(unsigned short columns, unsigned short rows, KeeperRun* run,
-                                       ChildStreams* streams, const char** call);
+// of them. With `given_stdout` the encoder's standard output is the
+// keeper's own, which the host gave; else the terminal. Returns 0, or -1
+// naming the failing call.
+[[nodiscard]] int open_follow_channels(unsigned short columns, unsigned short rows, bool given_stdout,
+                                       KeeperRun* run, ChildStreams* streams, const char** call);
 
 // Closes the children's ends and puts /dev/null on the keeper's own
 // standard streams, so that the keeper holds nothing a child reads or

@@ -7,7 +7,7 @@
 
 #include <span>
 
-// Reads `path` from its start until `buffer` is full or the file ends.
-// Returns the bytes read (buffer.size() when the file may go on), or -1
-// with errno set.
+// Reads `path`, a regular file, from its start until `buffer` is full or
+// the file ends. Returns the bytes read (buffer.size() when the file may go
+// on), or -1 with errno set (EINVAL for a FIFO, a device or a folder).
 [[nodiscard]] ssize_t read_file_start(const char* path, std::span<char> buffer);

@@ -2,6 +2,7 @@
 #include "keeper_link.h"
 
 #include "code_place.h"
+#include "run_error.h"
 
 #include <eintr.h>
 
@@ -32,16 +33,16 @@ constexpr std::string_view KEEPER_INSTALLED = VANTREL_KEEPER_INSTALLED;
 constexpr int LIFTED_FD_FLOOR = 16;
 constexpr size_t NUMBER_TEXT = 16;
 
-// The keeper's arguments: the fixed ones, as text, and the two commands.
+// The keeper's arguments: the fixed ones, as text, and the commands.
 struct KeeperArgv {
-    std::array<std::array<char, NUMBER_TEXT>, 4> numbers{};
+    std::array<std::array<char, NUMBER_TEXT>, 6> numbers{};
     char** words = nullptr; // on the heap
 };
 
 [[nodiscard]] size_t word_count(const char* const* argv)
 {
     size_t count = 0;
-    while (argv[count] != nullptr)
+    while (argv != nullptr && argv[count] != nullptr)
         ++count;
     return count;
 }
@@ -49,21 +50,34 @@ struct KeeperArgv {
 [[nodiscard]] int make_argv(const char* path, const KeeperStart& start, KeeperArgv* argv)
 {
     const size_t encoder_words = word_count(start.encoder_argv);
+    const size_t env_words = word_count(start.encoder_envp);
     const size_t plugin_words = word_count(start.plugin_argv);
-    argv->words = static_cast<char**>(std::calloc(KEEPER_FIXED_ARGS + encoder_words + plugin_words + 1, sizeof(char*)));
+    const size_t all = KEEPER_FIXED_ARGS + encoder_words + env_words + plugin_words + 1;
+    argv->words = static_cast<char**>(std::calloc(all, sizeof(char*)));
     if (argv->words == nullptr)
         return -1;
-    const std::array<long, 4> numbers{static_cast<long>(getpid()), start.columns, start.rows,
-                                      static_cast<long>(encoder_words)};
+    const std::array<long, 6> numbers{static_cast<long>(getpid()), start.columns, start.rows,
+                                      start.given_stdout ? 1L : 0L, static_cast<long>(encoder_words),
+                                      static_cast<long>(env_words)};
+    // Where each number goes among the fixed arguments.
+    constexpr std::array<size_t, 6> places{2, 3, 4, 5, 7, 8};
     for (size_t i = 0; i < numbers.size(); ++i) {
         std::snprintf(argv->numbers[i].data(), NUMBER_TEXT, "%ld", numbers[i]);
-        argv->words[2 + i] = argv->numbers[i].data();
+        argv->words[places[i]] = argv->numbers[i].data();
     }
     // posix_spawn takes char* const*; the keeper's copy is its own.
     argv->words[0] = const_cast<char*>(path);
     argv->words[1] = const_cast<char*>(start.mode);
-    std::memcpy(argv->words + KEEPER_FIXED_ARGS, start.encoder_argv, encoder_words * sizeof(char*));
-    std::memcpy(argv->words + KEEPER_FIXED_ARGS + encoder_words, start.plugin_argv, plugin_words * sizeof(char*));
+    argv->words[6] = const_cast<char*>(start.encoder_dir != nullptr ? start.encoder_dir : "");
+    if (start.encoder_envp == nullptr)
+        argv->words[8] = const_cast<char*>(KEEPER_OWN_ENVIRONMENT);
+    char** next = argv->words + KEEPER_FIXED_ARGS;
+    std::memcpy(next, start.encoder_argv, encoder_words * sizeof(char*));
+    next += encoder_words;
+    if (env_words > 0)
+        std::memcpy(next, start.encoder_envp, env_words * sizeof(char*));
+    next += env_words;
+    std::memcpy(next, start.plugin_argv, plugin_words * sizeof(char*));
     return 0;
 }
 
@@ -144,34 +158,43 @@ void close_lifted(std::array<int, KEEPER_GIVEN_FDS>* lifted)
 
 } // namespace
 
-int start_keeper(const KeeperStart& start, KeeperLink* link)
+int start_keeper(const KeeperStart& start, KeeperLink* link, std::span<char> error)
 {
     std::array<char, PATH_MAX> path{};
-    if (path_beside_code(KEEPER_FROM_HERE, KEEPER_INSTALLED, X_OK, path.data(), path.size()) != 0)
+    if (path_beside_code(KEEPER_FROM_HERE, KEEPER_INSTALLED, X_OK, path.data(), path.size()) != 0) {
+        set_call_error(error.data(), error.size(), "vantrel-keeper", errno);
         return -1;
+    }
     // Else the spawn's ENOENT would read as the encoder's.
     if (access(path.data(), X_OK) != 0) {
+        set_call_error(error.data(), error.size(), path.data(), errno);
         errno = ELIBACC;
         return -1;
     }
     std::array<int, 2> ends{-1, -1};
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0)
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        set_call_error(error.data(), error.size(), "socketpair", errno);
         return -1;
+    }
     std::array<int, KEEPER_GIVEN_FDS> given = start.fds;
     given[KEEPER_HOST_FD] = ends[1];
     std::array<int, KEEPER_GIVEN_FDS> lifted{-1, -1, -1, -1, -1, -1};
+    const char* failed_at = "fcntl";
     int result = 0;
     for (size_t slot = 0; slot < given.size() && result == 0; ++slot) {
         if (given[slot] >= 0 && (lifted[slot] = fcntl(given[slot], F_DUPFD_CLOEXEC, LIFTED_FD_FLOOR)) < 0)
             result = -1;
     }
-    if (result == 0)
+    if (result == 0) {
+        failed_at = path.data();
         result = spawn(path.data(), start, lifted, &link->pid);
+    }
     const int saved = errno;
     close_lifted(&lifted);
     close(ends[1]);
     if (result != 0) {
         close(ends[0]);
+        set_call_error(error.data(), error.size(), failed_at, saved);
         errno = saved;
         return -1;
     }

@@ -23,6 +23,9 @@ struct KeeperStart {
     unsigned short rows = 0;
     const char* const* encoder_argv = nullptr;
     const char* const* plugin_argv = nullptr;
+    const char* const* encoder_envp = nullptr; // nullptr for the host's
+    const char* encoder_dir = nullptr;         // likewise
+    bool given_stdout = false;                 // the encoder writes to fds[1] (follow mode)
     std::array<int, KEEPER_GIVEN_FDS> fds{-1, -1, -1, -1, -1, -1};
 };
 
@@ -39,9 +42,10 @@ struct ReceivedRecord {
     std::array<char, KEEPER_PAYLOAD_BYTES> payload{};
 };
 
-// Starts a keeper. Returns 0, or -1 with errno set and nothing left:
-// ELIBACC when the keeper's program is missing or cannot be run.
-[[nodiscard]] int start_keeper(const KeeperStart& start, KeeperLink* link);
+// Starts a keeper. Returns 0, or -1 with errno set, nothing left, and a
+// line naming what failed (the keeper's path, say) in `error`: ELIBACC when
+// the keeper's program is missing or cannot be run.
+[[nodiscard]] int start_keeper(const KeeperStart& start, KeeperLink* link, std::span<char> error = {});
 
 // Reads the next record into `record`, waiting for it when `wait` says so.
 // Returns 1 for a record (kind 0 once the keeper's end has closed), 0 when

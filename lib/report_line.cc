@@ -5,6 +5,8 @@
 
 #include <vantrel.h>
 
+#include <cerrno>
+
 #include <string_view>
 
 namespace {
@@ -94,6 +96,10 @@ void find_message(std::string_view after_kind, MessageOut* out)
 extern "C" int vantrel_read_report(const char* line, size_t length, vantrel_report* report,
                                    char* message, size_t message_size)
 {
+    if ((line == nullptr && length > 0) || report == nullptr) {
+        errno = EINVAL;
+        return VANTREL_REJECTED;
+    }
     std::string_view text(line, length);
     text = text_part(text, 0, text.find('\0'));
     MessageOut out{message, message_size, 0};

@@ -118,11 +118,19 @@ void take_pending(vantrel_run* run)
 
 extern "C" int vantrel_run_fd(const vantrel_run* run)
 {
+    if (run == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     return run->keeper.fd;
 }
 
 extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* message, size_t message_size)
 {
+    if (run == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     if (in_a_forked_copy(run))
         return -1;
     if (run->ended)
@@ -147,6 +155,10 @@ extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* 
 
 extern "C" int vantrel_run_cancel(vantrel_run* run)
 {
+    if (run == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     if (in_a_forked_copy(run))
         return -1;
     if (run->ended) {
@@ -175,6 +187,8 @@ extern "C" int vantrel_run_cancel(vantrel_run* run)
 extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* outcome, char* message,
                                     size_t message_size)
 {
+    if (run == nullptr || outcome == nullptr)
+        return;
     *outcome = vantrel_outcome{};
     outcome->ended = run->ended ? 1 : 0;
     outcome->cancelled = run->cancelled ? 1 : 0;
@@ -193,17 +207,19 @@ extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* out
 
 extern "C" size_t vantrel_run_encoder_lines(const vantrel_run* run, char* text, size_t size)
 {
+    if (run == nullptr)
+        return 0;
     return terminal_lines(std::string_view(run->tail.bytes.data(), run->tail.size), run->tail.cut, text, size);
 }
 
 extern "C" pid_t vantrel_run_encoder_pid(const vantrel_run* run)
 {
-    return run->encoder_pid;
+    return run != nullptr ? run->encoder_pid : -1;
 }
 
 extern "C" pid_t vantrel_run_plugin_pid(const vantrel_run* run)
 {
-    return run->plugin_pid;
+    return run != nullptr ? run->plugin_pid : -1;
 }
 
 extern "C" void vantrel_run_free(vantrel_run* run)

@@ -19,6 +19,8 @@ struct ChildSetup {
     int error_output = -1;         // its standard error
     bool own_process_group = false; // lead a new group, so that one kill reaches all it starts
     int death_signal = 0;          // sent to the child when the thread that started it ends; 0 for none
+    char* const* envp = nullptr;   // its environment; nullptr for the caller's
+    const char* dir = nullptr;     // the folder it runs in; nullptr for the caller's
 };
 
 // A started child, as the parent follows it.

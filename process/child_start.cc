@@ -19,9 +19,18 @@
 namespace {
 
 // The steps a child can fail at, as the parent names them.
-enum ChildCall : int { CALL_FCNTL, CALL_DUP2, CALL_CLOSE_RANGE, CALL_SETPGID, CALL_PRCTL, CALL_SIGPROCMASK, CALL_EXECVP };
-constexpr std::array<const char*, 7> CHILD_CALL_NAMES = {"fcntl", "dup2", "close_range", "setpgid",
-                                                         "prctl", "sigprocmask", "execvp"};
+enum ChildCall : int {
+    CALL_FCNTL,
+    CALL_DUP2,
+    CALL_CLOSE_RANGE,
+    CALL_SETPGID,
+    CALL_PRCTL,
+    CALL_SIGPROCMASK,
+    CALL_CHDIR,
+    CALL_EXECVP
+};
+constexpr std::array<const char*, 8> CHILD_CALL_NAMES = {"fcntl", "dup2",        "close_range", "setpgid",
+                                                         "prctl", "sigprocmask", "chdir",       "execvp"};
 
 struct ChildReport {
     int call = 0;
@@ -127,7 +136,13 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
     sigemptyset(&none);
     if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
         fail_in_child(report_fd, CALL_SIGPROCMASK, errno);
-    execvp(setup.argv[0], setup.argv);
+    if (setup.dir != nullptr && chdir(setup.dir) != 0)
+        fail_in_child(report_fd, CALL_CHDIR, errno);
+    // The program is looked up on the caller's PATH, whatever `envp` says.
+    if (setup.envp != nullptr)
+        execvpe(setup.argv[0], setup.argv, setup.envp);
+    else
+        execvp(setup.argv[0], setup.argv);
     fail_in_child(report_fd, CALL_EXECVP, errno);
 }
 

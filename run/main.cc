@@ -8,12 +8,14 @@
 // PLUGIN_FAILED_STATUS when only the plugin failed, and 1 when its own
 // output could not be written.
 #include "checked_output.h"
+#include "encoder_stdout.h"
 #include "options.h"
 #include "plugin_command.h"
 #include "run_display.h"
 
 #include <vantrel.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -27,10 +29,12 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: vantrel-run [--json] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] [--] ENCODER [ARG...]\n";
+    "usage: vantrel-run [--json] [--stdout] [--plugin 'PROGRAM [ARG...]'] [--total FRAMES] [--columns N] [--] ENCODER "
+    "[ARG...]\n";
 constexpr const char* HELP =
     "Runs ENCODER with the plugin that follows its progress, and shows the progress.\n"
     "  --json                       print one JSON object per report, and one at the end\n"
+    "  --stdout                     give the encoder this standard output; reports go to standard error\n"
     "  --plugin 'PROGRAM [ARG...]'  run this plugin instead of the table's\n"
     "  --total FRAMES               TooLAME's total frames, else read from the .wav input\n"
     "  --columns N                  the encoder's terminal width, 20 to 65535 (80)\n"
@@ -44,8 +48,6 @@ constexpr int PLUGIN_FAILED_STATUS = 3;
 constexpr int OWN_FAILURE_STATUS = 1;
 constexpr int CANNOT_START_STATUS = 127;
 constexpr int SIGNAL_STATUS_BASE = 128;
-// What the run options take for "standard input on /dev/null".
-constexpr int NO_INPUT = -1;
 
 // The signals that end both children first. SIGPIPE among them: a reader
 // of the reports that goes away ends the run too.
@@ -132,6 +134,19 @@ constexpr int NO_INPUT = -1;
     }
 }
 
+// With --stdout the encoder gets our standard output, and all we print goes
+// to standard error: `*encoder_stdout` is set to a copy of the output, and
+// descriptor 1 then names standard error.
+[[nodiscard]] int hand_over_stdout(int* encoder_stdout)
+{
+    *encoder_stdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (*encoder_stdout < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "vantrel-run: standard output: %s\n", std::strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
 [[nodiscard]] int exit_status_of(const vantrel_outcome& outcome)
 {
     if (outcome.signal != 0)
@@ -165,26 +180,49 @@ int main(int argc, char** argv)
     PluginCommand plugin;
     if (make_plugin_command(options, encoder, &plugin) != 0)
         return USAGE_STATUS;
+    if (!options.to_stdout) {
+        if (const char* word = stdout_word(plugin_table(), encoder); word != nullptr) {
+            std::fprintf(stderr, "vantrel-run: %s writes its encoded data to standard output (%s): give --stdout to "
+                                 "pass it through\n", encoder[0], word);
+            return USAGE_STATUS;
+        }
+    }
+    int encoder_stdout = -1;
+    if (options.to_stdout && hand_over_stdout(&encoder_stdout) != 0)
+        return OWN_FAILURE_STATUS;
     const int signal_fd = open_signal_fd();
     if (signal_fd < 0)
         return OWN_FAILURE_STATUS;
 
+    std::array<char, 512> start_error{};
     vantrel_run_options run_options{};
+    run_options.size = sizeof run_options;
     run_options.encoder_argv = encoder.data();
     run_options.plugin_argv = plugin.argv.data();
     run_options.columns = options.columns;
+    run_options.error = start_error.data();
+    run_options.error_size = start_error.size();
     // The encoder leads a process group of its own, which a terminal stops
     // when it reads (an encoder asking whether to overwrite): from a
     // terminal it gets no input; from a pipe or a file, ours.
-    run_options.encoder_stdin = isatty(STDIN_FILENO) ? NO_INPUT : STDIN_FILENO;
+    if (isatty(STDIN_FILENO) == 0) {
+        run_options.flags |= VANTREL_RUN_GIVE_STDIN;
+        run_options.encoder_stdin = STDIN_FILENO;
+    }
+    if (encoder_stdout >= 0) {
+        run_options.flags |= VANTREL_RUN_GIVE_STDOUT;
+        run_options.encoder_stdout = encoder_stdout;
+    }
     vantrel_run* run = nullptr;
-    if (vantrel_run_start(&run_options, &run) != 0) {
+    const int started = vantrel_run_start(&run_options, &run);
+    if (encoder_stdout >= 0)
+        close(encoder_stdout);
+    if (started != 0) {
         if (errno == ELIBACC)
             std::fputs("vantrel-run: the kit's keeper (libexec/vantrel/vantrel-keeper) is missing or cannot run\n",
                        stderr);
         else
-            std::fprintf(stderr, "vantrel-run: cannot start %s with %s: %s\n", encoder[0], plugin.argv[0],
-                         std::strerror(errno));
+            std::fprintf(stderr, "vantrel-run: %s\n", start_error.data());
         return CANNOT_START_STATUS;
     }
     RunDisplay display = open_display(options.json);

@@ -31,8 +31,9 @@ int fail(std::span<char> error, const char* reason, std::string_view option)
 [[nodiscard]] int read_option(std::span<char* const> argv, size_t* at, RunOptions* options, std::span<char> error)
 {
     const std::string_view option(argv[*at]);
-    if (option == "--json" || option == "--help" || option == "--version") {
+    if (option == "--json" || option == "--help" || option == "--version" || option == "--stdout") {
         options->json = options->json || option == "--json";
+        options->to_stdout = options->to_stdout || option == "--stdout";
         options->help = options->help || option == "--help";
         options->version = options->version || option == "--version";
         return 0;

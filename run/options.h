@@ -8,6 +8,7 @@ struct RunOptions {
     bool json = false;             // one JSON object per report, and one at the end
     bool help = false;
     bool version = false;
+    bool to_stdout = false;        // the encoder writes to our standard output; reports go to standard error
     const char* plugin = nullptr;  // "PROGRAM [ARGUMENT...]" in place of the table's
     long total = -1;               // TooLAME's total frames, or -1 to read the WAV header
     unsigned short columns = 0;    // the encoder's terminal width; 0 for the library's

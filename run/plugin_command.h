@@ -12,9 +12,14 @@
 
 struct PluginCommand {
     vantrel_plugin row{};
-    std::array<char, 24> total{};
     std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
 };
+
+// Names the plugin table in place of the installed one.
+constexpr const char* PLUGIN_TABLE_VARIABLE = "VANTREL_PLUGIN_TABLE";
+
+// The table VANTREL_PLUGIN_TABLE names, or nullptr for the installed one.
+[[nodiscard]] const char* plugin_table();
 
 // Fills `command` for `encoder`, saying on standard error why when it
 // cannot. Returns 0 or -1.

@@ -93,8 +93,9 @@ TEST_F(ExtraPlugin, IsBuiltInstalledTabledAndTested)
                                                 "    return 0;\n"
                                                 "}\n";
     const std::string libraries = (build / VANTREL_LIBDIR).string();
-    const ProcessRun host = shell("cc -std=c99 " VANTREL_HOST_FLAGS " -I " VANTREL_SOURCE_DIR "/include -o host host.c -L " +
-                                  libraries + " -lvantrel && LD_LIBRARY_PATH=" + libraries + " ./host");
+    const ProcessRun host = shell("cc -std=c99 " VANTREL_HOST_FLAGS " -I " VANTREL_SOURCE_DIR "/include -I " +
+                                  (build / "include").string() + " -o host host.c -L " + libraries +
+                                  " -lvantrel && LD_LIBRARY_PATH=" + libraries + " ./host");
     EXPECT_EQ(host.out, "Vantrel_plugin-toy 0.25\n") << host.err;
 }
 

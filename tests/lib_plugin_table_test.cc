@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,6 +113,83 @@ TEST(PluginTable, NamedTableIsReadWholeOrRefused)
     EXPECT_EQ(errno, ENOENT);
 }
 
+// Each way a lookup fails says which: the table that cannot be read, one
+// that is no regular file (a FIFO is never waited on), the encoder no row
+// names.
+TEST(PluginTable, ALookupThatFailsSaysWhichFileOrEncoder)
+{
+    const TempFolder folder;
+    const std::string table = folder.file("table");
+    std::ofstream(table) << "flac 0.25 my-flac-plugin\n";
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = folder.file("missing");
+    struct Case {
+        const char* table;
+        const char* encoder;
+        int errnum;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {missing.c_str(), "flac", ENOENT, missing + ": No such file or directory"},
+        {fifo.c_str(), "flac", EINVAL, fifo + ": Invalid argument"},
+        {folder.path().c_str(), "flac", EINVAL, folder.path().string() + ": Invalid argument"},
+        {table.c_str(), "/usr/bin/sox", ENOENT, "no plugin follows sox in " + table},
+    };
+    for (const Case& c : cases) {
+        vantrel_plugin plugin{};
+        std::array<char, 512> error{};
+        errno = 0;
+        EXPECT_EQ(vantrel_plugin_lookup(c.table, c.encoder, &plugin, error.data(), error.size()), -1) << c.line;
+        EXPECT_EQ(errno, c.errnum) << c.line;
+        EXPECT_EQ(error.data(), c.line);
+    }
+    vantrel_plugin plugin{};
+    std::array<char, 512> error{};
+    EXPECT_EQ(vantrel_plugin_lookup(nullptr, "sox", &plugin, error.data(), error.size()), -1);
+    EXPECT_EQ(std::string(error.data()).find("no plugin follows sox in /"), 0U) << error.data();
+    EXPECT_NE(std::string(error.data()).find("nor among the kit's own"), std::string::npos) << error.data();
+}
+
+// A row's plugin named without a folder is the program beside the table
+// (bin/ beside share/vantrel/) when it is there, else left to PATH; a
+// plugin named with a folder stays as it is.
+TEST(PluginTable, APluginIsFoundBesideTheTableThatNamesIt)
+{
+    const TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "share/vantrel");
+    std::filesystem::create_directories(folder.path() / "bin");
+    const std::string table = folder.file("share/vantrel/plugins");
+    std::ofstream(table) << "flac 0.25 beside-plugin -x y\nlame 0.5 elsewhere-plugin\noggenc 1 /opt/its-plugin\n";
+    const std::string beside = folder.file("bin/beside-plugin");
+    std::ofstream(beside) << "#!/bin/sh\n";
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_all);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"flac", {beside, "-x", "y"}},
+        {"lame", {"elsewhere-plugin"}},
+        {"oggenc", {"/opt/its-plugin"}},
+    };
+    for (const auto& [encoder, words] : cases) {
+        vantrel_plugin plugin{};
+        ASSERT_EQ(vantrel_plugin_find(table.c_str(), encoder, &plugin), 0) << encoder;
+        EXPECT_EQ(words_of(plugin), words);
+    }
+}
+
+// NULL where an object is needed is refused, never followed.
+TEST(PluginTable, NullArgumentsGiveEinval)
+{
+    vantrel_plugin plugin{};
+    std::array<const char*, VANTREL_PLUGIN_WORDS> argv{};
+    for (const int result : {vantrel_plugin_find(nullptr, nullptr, &plugin),
+                             vantrel_plugin_find(nullptr, "flac", nullptr),
+                             vantrel_plugin_argv(nullptr, argv.data(), argv.size()),
+                             vantrel_plugin_argv(&plugin, nullptr, 0), vantrel_plugin_table_path(nullptr, 0)}) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
 // The installed table's rows come before the library's own: a row there
 // changes or adds one, and the library's rows serve without the file.
 TEST(PluginTable, InstalledRowsComeBeforeTheLibrarysOwn)
@@ -137,9 +217,17 @@ TEST(PluginTable, InstalledTableNamesEveryEncoder)
             for (const std::string& asked : {encoder, "/usr/bin/" + encoder}) {
                 vantrel_plugin plugin{};
                 ASSERT_EQ(vantrel_plugin_find(nullptr, asked.c_str(), &plugin), 0) << asked;
+                // The plugin is the kit's program beside the table, in the
+                // build's bin/ as in an install's.
+                std::vector<std::string> words = words_of(plugin);
+                ASSERT_FALSE(words.empty());
+                EXPECT_EQ(std::filesystem::canonical(words[0]).parent_path(),
+                          std::filesystem::canonical(VANTREL_BUILD_DIR "/plugins"));
+                EXPECT_EQ(std::filesystem::path(words[0]).parent_path().filename(), "bin") << words[0];
+                words[0] = std::filesystem::path(words[0]).filename().string();
                 std::vector<std::string> expected = {std::string(row.plugin.program)};
                 expected.insert(expected.end(), arguments.begin(), arguments.end());
-                EXPECT_EQ(words_of(plugin), expected);
+                EXPECT_EQ(words, expected);
                 EXPECT_EQ(plugin.interval, static_cast<double>(row.plugin.interval_us) / 1e6);
             }
         }

@@ -32,9 +32,9 @@ vantrel_run* start_stand_in(const std::string& encoder_command)
     const std::array<const char*, 4> encoder = {"/bin/sh", "-c", encoder_command.c_str(), nullptr};
     const std::array<const char*, 4> plugin = {"/bin/sh", "-c", "cat >/dev/null", nullptr};
     vantrel_run_options options{};
+    options.size = sizeof options;
     options.encoder_argv = encoder.data();
     options.plugin_argv = plugin.data();
-    options.encoder_stdin = -1;
     vantrel_run* run = nullptr;
     EXPECT_EQ(vantrel_run_start(&options, &run), 0);
     return run;

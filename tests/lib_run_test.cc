@@ -2,6 +2,7 @@
 // Runs through the library as a host makes them: real encoders and their
 // plugins, and shell stand-ins where a fault must be made.
 #include "host_encoders.h"
+#include "lib_run_follow.h"
 #include "process_harness.h"
 #include "tester_output.h"
 
@@ -33,69 +34,13 @@ void put_plugins_on_path()
         setenv("PATH", (dir + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
 }
 
-struct Argv {
-    std::vector<std::string> words;
-    std::vector<const char*> pointers;
-    explicit Argv(std::vector<std::string> w) : words(std::move(w))
-    {
-        for (const std::string& word : words)
-            pointers.push_back(word.c_str());
-        pointers.push_back(nullptr);
-    }
-};
-
-struct RunResult {
-    bool ended = false; // within the limit
-    std::vector<double> progress;
-    std::vector<std::string> messages; // of warnings and errors
-    int rejected = 0;
-    vantrel_outcome outcome{};
-    std::string encoder_lines;
-};
-
-// Follows `run` as an event loop does, woken by its descriptor, until it
-// ends or the limit passes; then frees it.
-RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
-{
-    RunResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    pollfd ready{vantrel_run_fd(run), POLLIN, 0};
-    while (std::chrono::steady_clock::now() < deadline) {
-        vantrel_report report{};
-        std::array<char, 1024> message{};
-        const int next = vantrel_run_next(run, &report, message.data(), message.size());
-        if (next == VANTREL_RUN_ENDED) {
-            result.ended = true;
-            break;
-        }
-        if (next == VANTREL_RUN_WAIT) {
-            poll(&ready, 1, 100);
-            continue;
-        }
-        EXPECT_EQ(next, VANTREL_RUN_REPORT);
-        if (report.kind == VANTREL_PROGRESS)
-            result.progress.push_back(report.progress);
-        else if (report.kind == VANTREL_REJECTED)
-            ++result.rejected;
-        else
-            result.messages.emplace_back(message.data());
-    }
-    std::array<char, 1024> last{};
-    vantrel_run_outcome(run, &result.outcome, last.data(), last.size());
-    std::array<char, 4096> lines{};
-    vantrel_run_encoder_lines(run, lines.data(), lines.size());
-    result.encoder_lines = lines.data();
-    vantrel_run_free(run);
-    return result;
-}
-
 [[nodiscard]] vantrel_run* start(const Argv& encoder, const Argv& plugin, unsigned short columns = 0)
 {
     vantrel_run_options options{};
+    options.size = sizeof options;
     options.encoder_argv = encoder.pointers.data();
     options.plugin_argv = plugin.pointers.data();
     options.columns = columns;
-    options.encoder_stdin = -1;
     vantrel_run* run = nullptr;
     EXPECT_EQ(vantrel_run_start(&options, &run), 0) << encoder.words[0] << ": " << std::strerror(errno);
     return run;
@@ -379,9 +324,9 @@ TEST_F(Runs, AProgramThatCannotStartIsRefusedAndLeavesNothing)
         const Argv encoder_argv({encoder});
         const Argv plugin_argv({plugin});
         vantrel_run_options options{};
+        options.size = sizeof options;
         options.encoder_argv = encoder_argv.pointers.data();
         options.plugin_argv = plugin_argv.pointers.data();
-        options.encoder_stdin = -1;
         vantrel_run* run = nullptr;
         errno = 0;
         EXPECT_EQ(vantrel_run_start(&options, &run), -1);

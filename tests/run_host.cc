@@ -54,9 +54,9 @@ const char* encoder_command = nullptr;
     const std::array<const char*, 4> encoder = {"/bin/sh", "-c", encoder_command, nullptr};
     const std::array<const char*, 4> plugin = {"/bin/sh", "-c", "cat >/dev/null", nullptr};
     vantrel_run_options options{};
+    options.size = sizeof options;
     options.encoder_argv = encoder.data();
     options.plugin_argv = plugin.data();
-    options.encoder_stdin = -1;
     vantrel_run* run = nullptr;
     if (vantrel_run_start(&options, &run) != 0) {
         std::fprintf(stderr, "vantrel_run_start: %s\n", std::strerror(errno));

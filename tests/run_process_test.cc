@@ -134,12 +134,49 @@ TEST_F(RunProgram, TheEncoderReadsVantrelRunsStandardInput)
     EXPECT_TRUE(exited_with(run_to_end(launch).status, 1));
 }
 
+// With --stdout the encoder's data goes to vantrel-run's standard output,
+// byte for byte as the encoder alone writes it, and the reports to standard
+// error; without it, a command that writes to standard output is refused.
+TEST_F(RunProgram, TheEncodersStandardOutputPassesThroughWholeWithStdout)
+{
+    const std::vector<std::vector<std::string>> commands = {{"lame", "{in}", "-"},
+                                                            {"flac", "-c", "{in}"}};
+    for (std::vector<std::string> command : commands) {
+        if (!program_available(command[0]))
+            GTEST_SKIP() << command[0] << " is not installed";
+        const std::string in = make_wav(folder, 3);
+        if (in.empty())
+            GTEST_SKIP() << "sox could not make an input";
+        for (std::string& word : command)
+            word = word == "{in}" ? in : word;
+        std::string words;
+        for (const std::string& word : command)
+            words += " " + shell_quote(word);
+        const std::string alone = folder.file(command[0] + "-alone");
+        const std::string through = folder.file(command[0] + "-through");
+        ASSERT_TRUE(exited_with(run_to_end(Launch{.shell = words.substr(1) + " >" + alone}).status, 0));
+        const std::string run_command = shell_quote(VANTREL_RUN) + " --stdout --" + words + " >" + through;
+        const ProcessRun run = run_to_end(Launch{.shell = run_command, .environment = {PATH_WITH_PLUGINS}});
+        EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+        EXPECT_GT(std::filesystem::file_size(alone), 10000U);
+        EXPECT_TRUE(exited_with(run_to_end(Launch{.shell = "cmp " + alone + " " + through}).status, 0)) << command[0];
+        int invalid = 0;
+        EXPECT_TRUE(valid_rising_progress(progress_lines(run.err, &invalid), 0.5)) << run.err;
+        // Without --stdout the data would go to the encoder's terminal.
+        const ProcessRun refused = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --" + words + " >" + through,
+                                                     .environment = {PATH_WITH_PLUGINS}});
+        EXPECT_TRUE(exited_with(refused.status, 2)) << refused.status;
+        EXPECT_NE(refused.err.find("give --stdout"), std::string::npos) << refused.err;
+    }
+}
+
 TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"-flac", "x.wav"}, "vantrel-run: unknown option -flac\nusage: vantrel-run "},
-        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox; name one with --plugin\n"},
-        {{"--plugin", "cat", "--", "/nonexistent/encoder"}, "vantrel-run: cannot start /nonexistent/encoder with cat: "},
+        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox in /"},
+        {{"--plugin", "cat", "--", "/nonexistent/encoder"},
+         "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
     };
     for (const auto& [arguments, error] : cases) {
         const ProcessRun run = run_to_end(run_launch(arguments));
@@ -252,7 +289,8 @@ TEST_F(RunProgram, HelpPrintsEveryOptionOfTheManPage)
     EXPECT_EQ(run.out.find("usage: vantrel-run "), 0U) << run.out;
     std::ifstream page_file(std::string(VANTREL_SOURCE_DIR) + "/doc/man/vantrel-run.1");
     const std::string page((std::istreambuf_iterator<char>(page_file)), std::istreambuf_iterator<char>());
-    const std::string options = page.substr(page.find("\n.SH OPTIONS\n"));
+    const size_t section = page.find("\n.SH OPTIONS\n");
+    const std::string options = page.substr(section, page.find("\n.SH ", section + 1) - section);
     int named = 0;
     for (size_t at = options.find("\n.TP\n.B"); at != std::string::npos; at = options.find("\n.TP\n.B", at + 1)) {
         const size_t start = options.find("\\-\\-", at);
@@ -414,6 +452,44 @@ TEST_F(RunProgram, AnInterruptEndsTheBarsLine)
     }
 }
 
+// VANTREL_PLUGIN_TABLE names the table; each failure says which file or
+// encoder; the table's plugins are found beside it, whatever PATH holds.
+TEST_F(RunProgram, TheTableIsTheEnvironmentsOrTheInstalledOneAndItsPluginsAreFoundBesideIt)
+{
+    const std::string missing = folder.file("missing");
+    const std::string table = folder.file("table");
+    std::ofstream(table) << "sh 0.5 /bin/cat\n";
+    std::ofstream(folder.file("script")) << "echo 50%\n";
+    struct Case {
+        std::string table;
+        std::vector<std::string> encoder;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {missing, {"flac", "x.wav"}, 2, "vantrel-run: " + missing + ": No such file or directory\n"},
+        {table, {"flac", "x.wav"}, 2, "vantrel-run: no plugin follows flac in " + table + "; name one with --plugin\n"},
+        {table, {"sh", folder.file("script")}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Launch launch = run_launch(with_encoder({}, c.encoder));
+        launch.environment = {"VANTREL_PLUGIN_TABLE=" + c.table, "PATH=/usr/bin:/bin"};
+        const ProcessRun run = run_to_end(launch);
+        EXPECT_TRUE(exited_with(run.status, c.status)) << run.status << run.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+    // The installed table, with the kit's programs off PATH.
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    const std::string in = make_wav(folder, 2);
+    Launch launch = run_launch({"--", "flac", "-f", "-o", folder.file("out.flac"), in});
+    launch.environment = {"PATH=/usr/bin:/bin"};
+    const ProcessRun run = run_to_end(launch);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+    int invalid = 0;
+    EXPECT_TRUE(valid_rising_progress(progress_lines(run.out, &invalid), 0.5)) << run.out << run.err;
+}
+
 // Signals that end vantrel-run end its run first; SIGKILL, which it cannot
 // catch, closes its end of the keeper's socket, and the keeper ends the run.
 class RunSignal : public testing::TestWithParam<int> {
@@ -459,9 +535,9 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
     const std::array<const char*, 9> encoder = {VANTREL_RUN, "--", "flac", "-8", "-f", "-o", out.c_str(), in.c_str(), nullptr};
     const std::array<const char*, 4> plugin = {"sh", "-c", "cat >/dev/null", nullptr};
     vantrel_run_options options{};
+    options.size = sizeof options;
     options.encoder_argv = encoder.data();
     options.plugin_argv = plugin.data();
-    options.encoder_stdin = -1;
     vantrel_run* run = nullptr;
     ASSERT_EQ(vantrel_run_start(&options, &run), 0);
     pollfd ready{vantrel_run_fd(run), POLLIN, 0};

@@ -6,14 +6,16 @@
 #include "plugin_command.h"
 #include "progress_bar.h"
 #include "report_output.h"
-#include "wav_total.h"
 
 #include <vantrel.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -106,34 +108,16 @@ std::string wav_header(uint16_t block_align, uint32_t data_bytes, bool extra_chu
     return header + "data" + little(data_bytes, 4);
 }
 
-TEST(ToolameTotal, FramesFromTheWavHeader)
-{
-    long frames = 0;
-    ASSERT_EQ(wav_frames(wav_header(4, 1152 * 4 * 10, false), &frames), 0);
-    EXPECT_EQ(frames, 10);
-    ASSERT_EQ(wav_frames(wav_header(4, 1152 * 4 * 10 + 4, true), &frames), 0);
-    EXPECT_EQ(frames, 11); // a part frame is a frame
-    EXPECT_EQ(wav_frames(wav_header(0, 4000, false), &frames), -1);
-    EXPECT_EQ(wav_frames("RIFF....WAVEdata", &frames), -1);
-    EXPECT_EQ(wav_frames("not a wav", &frames), -1);
-    EXPECT_EQ(wav_frames(wav_header(4, 4000, false).substr(0, 30), &frames), -1);
-}
-
-TEST(ToolameTotal, TheInputIsTheLastWavArgument)
-{
-    std::vector<char*> argv;
-    for (const char* word : {"toolame", "-b", "192", "in.WAV", "out.mp2"})
-        argv.push_back(const_cast<char*>(word));
-    EXPECT_STREQ(toolame_input(argv), "in.WAV");
-    argv.resize(3);
-    EXPECT_EQ(toolame_input(argv), nullptr);
-}
-
 std::vector<std::string> plugin_words(const PluginCommand& command)
 {
     std::vector<std::string> words;
     for (size_t i = 0; command.argv[i] != nullptr; ++i)
         words.emplace_back(command.argv[i]);
+    // The plugin is the kit's program beside the table, by its path.
+    if (!words.empty() && words[0].find('/') != std::string::npos) {
+        EXPECT_EQ(access(words[0].c_str(), X_OK), 0) << words[0];
+        words[0] = std::filesystem::path(words[0]).filename().string();
+    }
     return words;
 }
 
@@ -151,17 +135,19 @@ TEST(ToolameTotal, FillsTheTablesTotalFromTheInputOrTheOption)
     for (const char* word : {"toolame", "-b", "192"})
         encoder.push_back(const_cast<char*>(word));
     encoder.push_back(const_cast<char*>(in.c_str()));
+    encoder.push_back(nullptr); // as argv ends
+    const std::span<char* const> words = std::span(encoder).first(encoder.size() - 1);
     RunOptions options;
     PluginCommand command;
-    ASSERT_EQ(make_plugin_command(options, encoder, &command), 0);
+    ASSERT_EQ(make_plugin_command(options, words, &command), 0);
     EXPECT_EQ(plugin_words(command), (std::vector<std::string>{"Vantrel_plugin-toolame", "toolame", "39"}));
     options.total = 345;
     PluginCommand given;
-    ASSERT_EQ(make_plugin_command(options, encoder, &given), 0);
+    ASSERT_EQ(make_plugin_command(options, words, &given), 0);
     EXPECT_EQ(plugin_words(given).back(), "345");
     options.plugin = "my-plugin  --fast";
     PluginCommand named;
-    ASSERT_EQ(make_plugin_command(options, encoder, &named), 0);
+    ASSERT_EQ(make_plugin_command(options, words, &named), 0);
     EXPECT_EQ(plugin_words(named), (std::vector<std::string>{"my-plugin", "--fast"}));
 }
 

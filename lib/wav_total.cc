@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "wav_total.h"
-#include <text_part.h>
+
+#include "text_part.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ constexpr size_t BLOCK_ALIGN_AT = 12;    // within the "fmt " chunk's body
 
 } // namespace
 
-int wav_frames(std::string_view header, long* frames)
+int wav_frames(std::string_view header, long samples_per_frame, long* frames)
 {
     if (header.size() < RIFF_HEADER_BYTES || text_part(header, 0, 4) != "RIFF" || text_part(header, 8, 4) != "WAVE")
         return -1;
@@ -48,7 +49,7 @@ int wav_frames(std::string_view header, long* frames)
             if (block_align == 0)
                 return -1;
             const long samples = static_cast<long>(size / block_align);
-            *frames = (samples + TOOLAME_FRAME_SAMPLES - 1) / TOOLAME_FRAME_SAMPLES;
+            *frames = (samples + samples_per_frame - 1) / samples_per_frame;
             return *frames > 0 ? 0 : -1;
         }
         at = body + size + (size & 1); // chunks are padded to an even size
@@ -56,11 +57,12 @@ int wav_frames(std::string_view header, long* frames)
     return -1;
 }
 
-const char* toolame_input(std::span<char* const> encoder_argv)
+const char* toolame_input(const char* const* encoder_argv)
 {
-    for (size_t i = encoder_argv.size(); i-- > 1;) {
+    const char* input = nullptr;
+    for (size_t i = 1; encoder_argv[0] != nullptr && encoder_argv[i] != nullptr; ++i) {
         if (ends_in_wav(encoder_argv[i]))
-            return encoder_argv[i];
+            input = encoder_argv[i];
     }
-    return nullptr;
+    return input;
 }
