@@ -2,6 +2,7 @@
 // TooLAME's {total}: the frames of the input WAV, counted from its header,
 // and written into the table row by the library.
 #include "temp_folder.h"
+#include "wav_header.h"
 #include "wav_total.h"
 
 #include <vantrel.h>
@@ -19,23 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A WAV header: RIFF, an optional chunk, "fmt " with its block size, "data".
-std::string wav_header(uint16_t block_align, uint32_t data_bytes, bool extra_chunk)
-{
-    auto little = [](uint32_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((value >> (8 * i)) & 0xff);
-        return out;
-    };
-    std::string header = "RIFF" + little(36 + data_bytes, 4) + "WAVE";
-    if (extra_chunk)
-        header += "LIST" + little(3, 4) + "abc" + std::string(1, '\0');
-    header += "fmt " + little(16, 4) + little(1, 2) + little(2, 2) + little(44100, 4) + little(44100 * block_align, 4) +
-              little(block_align, 2) + little(16, 2);
-    return header + "data" + little(data_bytes, 4);
-}
 
 TEST(ToolameTotal, FramesFromTheWavHeader)
 {

@@ -6,6 +6,7 @@
 #include "plugin_command.h"
 #include "progress_bar.h"
 #include "report_output.h"
+#include "wav_header.h"
 
 #include <vantrel.h>
 
@@ -89,23 +90,6 @@ TEST(RunOptions, TheEncoderMayFollowTheOptionsWithoutDashes)
         ASSERT_EQ(read_run_options(argv, &options, error), 0) << error.data();
         EXPECT_EQ(options.encoder, encoder) << words[static_cast<size_t>(encoder)];
     }
-}
-
-// A WAV header: RIFF, an optional chunk, "fmt " with its block size, "data".
-std::string wav_header(uint16_t block_align, uint32_t data_bytes, bool extra_chunk)
-{
-    auto little = [](uint32_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((value >> (8 * i)) & 0xff);
-        return out;
-    };
-    std::string header = "RIFF" + little(36 + data_bytes, 4) + "WAVE";
-    if (extra_chunk)
-        header += "LIST" + little(3, 4) + "abc" + std::string(1, '\0');
-    header += "fmt " + little(16, 4) + little(1, 2) + little(2, 2) + little(44100, 4) + little(44100 * block_align, 4) +
-              little(block_align, 2) + little(16, 2);
-    return header + "data" + little(data_bytes, 4);
 }
 
 std::vector<std::string> plugin_words(const PluginCommand& command)
