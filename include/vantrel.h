@@ -113,6 +113,17 @@ VANTREL_API int vantrel_plugin_lookup(const char *table, const char *encoder, st
 /* vantrel_plugin_lookup without the line. */
 VANTREL_API int vantrel_plugin_find(const char *table, const char *encoder, struct vantrel_plugin *plugin);
 
+/*
+ * Makes a row from `command`, a plugin's program and its arguments as one
+ * text ("Vantrel_plugin-flac --quiet"), for a host whose user names the
+ * plugin: the words are parted by blanks or tabs, as in a row of the table,
+ * with no quoting; the program is run as named (looked up on PATH when it
+ * has no folder). The row's interval is 0: the host knows none. Returns 0,
+ * or -1 with errno EINVAL for a NULL argument or a command without a word,
+ * ERANGE when the words do not fit in a row.
+ */
+VANTREL_API int vantrel_plugin_from_command(const char *command, struct vantrel_plugin *plugin);
+
 /* Points `argv[0..word_count-1]` at the row's words and ends it with NULL.
  * Returns 0, or -1 with errno ERANGE when `size` cannot hold them. */
 VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const char **argv, size_t size);

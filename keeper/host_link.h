@@ -4,7 +4,7 @@
 // encoder; and the host's requests.
 #pragma once
 
-#include "keeper_protocol.h"
+#include <keeper_protocol.h>
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "keeper_link.h"
+#include <keeper_link.h>
 
 #include "code_place.h"
 #include "run_error.h"

@@ -147,6 +147,21 @@ extern "C" int vantrel_plugin_find(const char* table, const char* encoder, vantr
     return vantrel_plugin_lookup(table, encoder, plugin, nullptr, 0);
 }
 
+extern "C" int vantrel_plugin_from_command(const char* command, vantrel_plugin* plugin)
+{
+    if (command == nullptr || plugin == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string_view text(command);
+    if (split_plugin_words(text, plugin) != 0) {
+        // No word at all is a wrong command; words that do not fit, too many.
+        errno = text.find_first_not_of(" \t\r") == std::string_view::npos ? EINVAL : ERANGE;
+        return -1;
+    }
+    return 0;
+}
+
 extern "C" int vantrel_plugin_argv(const vantrel_plugin* plugin, const char** argv, size_t size)
 {
     if (plugin == nullptr || argv == nullptr) {

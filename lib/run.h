@@ -4,7 +4,7 @@
 // told of them until the host frees the run.
 #pragma once
 
-#include "keeper_link.h"
+#include <keeper_link.h>
 #include "line_reader.h"
 #include "output_tail.h"
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "plugin_command.h"
 
-#include <plugin_table.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +16,9 @@ const char* plugin_table()
 int make_plugin_command(const RunOptions& options, std::span<char* const> encoder, PluginCommand* command)
 {
     if (options.plugin != nullptr) {
-        if (split_plugin_words(options.plugin, &command->row) != 0) {
-            std::fputs("vantrel-run: --plugin: too long a command\n", stderr);
+        if (vantrel_plugin_from_command(options.plugin, &command->row) != 0) {
+            std::fputs(errno == ERANGE ? "vantrel-run: --plugin: too long a command\n"
+                                       : "vantrel-run: --plugin: no program named\n", stderr);
             return -1;
         }
     } else {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "child_process.h"
-#include "keeper_link.h"
+#include <keeper_link.h>
 
 // The tester's children, as their keeper tells of them, and the
 // descriptor their reports arrive on, which is non-blocking and the only

@@ -92,6 +92,38 @@ TEST(PluginTable, ArgvNeedsRoomForItsEnd)
     EXPECT_EQ(errno, ERANGE);
 }
 
+struct CommandCase {
+    std::string command;
+    int error; // 0 for a row
+    std::vector<std::string> words;
+};
+
+// A host's own plugin command is split as a row's words are, and refused
+// with the reason when it names nothing or does not fit in a row.
+TEST(PluginTable, AHostsCommandBecomesARow)
+{
+    const CommandCase cases[] = {
+        {"Vantrel_plugin-flac", 0, {"Vantrel_plugin-flac"}},
+        {" \t/opt/p  --quiet\t{total} \r", 0, {"/opt/p", "--quiet", "{total}"}},
+        {"", EINVAL, {}},
+        {" \t \r", EINVAL, {}},
+        {"a b c d e f g h i j k l m n o", 0, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"}},
+        {"a b c d e f g h i j k l m n o p", ERANGE, {}},
+        {std::string(VANTREL_PLUGIN_TEXT, 'a'), ERANGE, {}},
+    };
+    for (const CommandCase& c : cases) {
+        vantrel_plugin plugin{};
+        plugin.interval = 7;
+        errno = 0;
+        EXPECT_EQ(vantrel_plugin_from_command(c.command.c_str(), &plugin), c.error == 0 ? 0 : -1) << c.command;
+        EXPECT_EQ(errno, c.error) << c.command;
+        if (c.error == 0) {
+            EXPECT_EQ(plugin.interval, 0.0) << c.command;
+            EXPECT_EQ(words_of(plugin), c.words) << c.command;
+        }
+    }
+}
+
 // A table a host names itself is read whole, or refused when it is no table.
 TEST(PluginTable, NamedTableIsReadWholeOrRefused)
 {
@@ -184,7 +216,9 @@ TEST(PluginTable, NullArgumentsGiveEinval)
     for (const int result : {vantrel_plugin_find(nullptr, nullptr, &plugin),
                              vantrel_plugin_find(nullptr, "flac", nullptr),
                              vantrel_plugin_argv(nullptr, argv.data(), argv.size()),
-                             vantrel_plugin_argv(&plugin, nullptr, 0), vantrel_plugin_table_path(nullptr, 0)}) {
+                             vantrel_plugin_argv(&plugin, nullptr, 0), vantrel_plugin_table_path(nullptr, 0),
+                             vantrel_plugin_from_command(nullptr, &plugin),
+                             vantrel_plugin_from_command("p", nullptr)}) {
         EXPECT_EQ(result, -1);
         EXPECT_EQ(errno, EINVAL);
     }

@@ -2,6 +2,8 @@
 // A host's side of a run's keeper: the keeper started, as posix_spawn
 // starts a program (safe from any thread of a threaded host), with its
 // socket; the records read from it; the keeper reaped at the end.
+// The library holds the code, which finds the keeper beside its own, so
+// that a program that uses it links the library as hosts do.
 #pragma once
 
 #include <keeper_protocol.h>

@@ -1,16 +1,31 @@
 // SPDX-License-Identifier: MIT
-#include "output_tail.h"
+// The encoder's last output, kept for the host when the encoder fails: the
+// keeper keeps it and the library shows its lines. Inline, as the rest of
+// the toolkit, so that each compiles it into itself; nothing here throws.
+#pragma once
 
 #include "escapes.h"
 #include "text_part.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
-namespace {
+// Enough for the last screenful of an encoder's messages.
+constexpr size_t OUTPUT_TAIL_BYTES = 4096;
+
+struct OutputTail {
+    std::array<char, OUTPUT_TAIL_BYTES> bytes{};
+    size_t size = 0;
+    bool cut = false; // older output was dropped from the front
+};
+
+namespace output_tail_detail {
 
 // Appends the visible text of one line to `out` at `*length`, with its
 // '\n'; nothing for a line that shows nothing. `out` holds a whole tail.
-void append_visible(std::string_view line, std::array<char, OUTPUT_TAIL_BYTES + 1>* out, size_t* length)
+inline void append_visible(std::string_view line, std::array<char, OUTPUT_TAIL_BYTES + 1>* out, size_t* length)
 {
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -36,9 +51,10 @@ void append_visible(std::string_view line, std::array<char, OUTPUT_TAIL_BYTES + 
         (*out)[(*length)++] = '\n';
 }
 
-} // namespace
+} // namespace output_tail_detail
 
-void keep_output(OutputTail* tail, std::string_view chunk)
+// Appends `chunk`, dropping the oldest bytes beyond OUTPUT_TAIL_BYTES.
+inline void keep_output(OutputTail* tail, std::string_view chunk)
 {
     if (chunk.size() >= tail->bytes.size()) {
         tail->cut = tail->cut || tail->size > 0 || chunk.size() > tail->bytes.size();
@@ -56,7 +72,13 @@ void keep_output(OutputTail* tail, std::string_view chunk)
     tail->size += chunk.size();
 }
 
-size_t terminal_lines(std::string_view output, bool cut, char* text, size_t size)
+
+// Writes the lines of `output` as a terminal would show them: each line is
+// what follows its last carriage return, without control characters or
+// escape sequences, blank lines left out, each ending in '\n'. A first line
+// that `cut` says lost its start is left out too. The text is terminated and
+// cut from the front, at a line, to fit `size`. Returns its length.
+inline size_t terminal_lines(std::string_view output, bool cut, char* text, size_t size)
 {
     if (size == 0)
         return 0;
@@ -69,7 +91,7 @@ size_t terminal_lines(std::string_view output, bool cut, char* text, size_t size
     size_t length = 0;
     while (!output.empty()) {
         const size_t newline = output.find('\n');
-        append_visible(text_part(output, 0, newline), &lines, &length);
+        output_tail_detail::append_visible(text_part(output, 0, newline), &lines, &length);
         output.remove_prefix(newline == std::string_view::npos ? output.size() : newline + 1);
     }
     size_t from = 0;
