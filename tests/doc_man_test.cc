@@ -9,7 +9,10 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ struct PageCase {
     // and whether that line comes on standard error; empty when none.
     std::vector<std::string> quoted_run;
     bool quoted_on_stderr;
+    std::string section = "1";
 };
 
 void PrintTo(const PageCase& c, std::ostream* out)
@@ -42,6 +46,7 @@ std::vector<PageCase> page_cases()
                          false});
     }
     cases.push_back({"vantrel-run", {}, false});
+    cases.push_back({"vantrel", {}, false, "3"});
     return cases;
 }
 
@@ -51,7 +56,7 @@ constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
 // The page as the build installs it, this install's paths filled in.
 std::string page_path(const PageCase& c)
 {
-    return std::string(VANTREL_BUILD_DIR) + "/doc/man/" + c.program + ".1";
+    return std::string(VANTREL_BUILD_DIR) + "/doc/man/" + c.program + "." + c.section;
 }
 
 std::string first_line(std::string_view text)
@@ -114,6 +119,30 @@ TEST(VantrelRunPage, NamesTheFilesOfThisInstall)
     EXPECT_NE(files.find("\n       " VANTREL_INSTALL_DATADIR "/vantrel/plugins\n"), std::string::npos) << files;
     EXPECT_NE(files.find("\n       " VANTREL_INSTALL_LIBEXECDIR "/vantrel/vantrel-keeper\n"), std::string::npos) << files;
     EXPECT_EQ(run.out.find('@'), std::string::npos) << run.out;
+}
+
+// vantrel(3) names every call the header exports, each in its synopsis.
+TEST(LibraryPage, NamesEveryCallOfTheHeader)
+{
+    if (!program_available("man"))
+        GTEST_SKIP() << "man is not installed";
+    const ProcessRun run =
+        run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path({"vantrel", {}, false, "3"}))});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    const std::string synopsis = run.out.substr(0, run.out.find("\nDESCRIPTION\n"));
+    std::ifstream header_file(VANTREL_SOURCE_DIR "/include/vantrel.h");
+    std::stringstream header;
+    header << header_file.rdbuf();
+    const std::string text = header.str();
+    const std::regex call(R"(VANTREL_API[^;(]*\b(vantrel_\w+)\()");
+    int calls = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), call); match != std::sregex_iterator(); ++match) {
+        calls++;
+        EXPECT_NE(synopsis.find((*match)[1].str() + "("), std::string::npos) << (*match)[1].str();
+    }
+    // Every declaration was read as one.
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(calls, count_of(text, "\nVANTREL_API "));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);
