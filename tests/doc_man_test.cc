@@ -9,10 +9,7 @@
 
 #include <sys/wait.h>
 
-#include <fstream>
 #include <ostream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,19 +127,21 @@ TEST(LibraryPage, NamesEveryCallOfTheHeader)
         run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path({"vantrel", {}, false, "3"}))});
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     const std::string synopsis = run.out.substr(0, run.out.find("\nDESCRIPTION\n"));
-    std::ifstream header_file(VANTREL_SOURCE_DIR "/include/vantrel.h");
-    std::stringstream header;
-    header << header_file.rdbuf();
-    const std::string text = header.str();
-    const std::regex call(R"(VANTREL_API[^;(]*\b(vantrel_\w+)\()");
+    const std::string text = file_text(VANTREL_SOURCE_DIR "/include/vantrel.h");
+    // Each declaration: VANTREL_API, its return type, and the call's name
+    // up to its opening parenthesis.
+    constexpr std::string_view EXPORT = "\nVANTREL_API ";
     int calls = 0;
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), call); match != std::sregex_iterator(); ++match) {
+    for (size_t at = text.find(EXPORT); at != std::string::npos; at = text.find(EXPORT, at + 1)) {
+        const size_t open = text.find('(', at);
+        const size_t name = text.find_last_of(" *", open) + 1;
+        const std::string call = text.substr(name, open - name);
         calls++;
-        EXPECT_NE(synopsis.find((*match)[1].str() + "("), std::string::npos) << (*match)[1].str();
+        EXPECT_TRUE(call.starts_with("vantrel_")) << call;
+        EXPECT_NE(synopsis.find(call + "("), std::string::npos) << call;
     }
-    // Every declaration was read as one.
-    EXPECT_GT(calls, 0);
-    EXPECT_EQ(calls, count_of(text, "\nVANTREL_API "));
+    // The calls of the first version at least were all read.
+    EXPECT_GE(calls, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);

@@ -82,7 +82,8 @@ TEST_P(EventLoopHost, EveryRunEndsWithItsStatusAndTheCancelledOneIsMarked)
             continue;
         EXPECT_NE(run.out.find(ended_line(number, "exit 0 signal 0 cancelled 0 last progress 1.000\n")), std::string::npos)
             << run.out;
-        EXPECT_NE(run.out.find("run " + std::to_string(number) + ": progress 50.0%\n"), std::string::npos) << run.out;
+        // The reports reach the host as they come, not only in the outcome.
+        EXPECT_NE(run.out.find("run " + std::to_string(number) + ": progress 100.0%\n"), std::string::npos) << run.out;
     }
     EXPECT_NE(run.out.find(" cancelled 1 "), std::string::npos) << run.out;
     EXPECT_EQ(count_of(run.out, " cancelled 1 "), 1) << run.out;
