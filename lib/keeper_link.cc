@@ -216,6 +216,14 @@ int receive_record(const KeeperLink& link, bool wait, ReceivedRecord* record)
         }
         if (errno == EAGAIN && !wait)
             return 0;
+        // A host's event loop may have made the descriptor non-blocking
+        // (libuv's uv_poll does): a wait then waits in poll.
+        if (errno == EAGAIN) {
+            pollfd readable{link.fd, POLLIN, 0};
+            if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+                return -1;
+            continue;
+        }
         // A keeper that ended with a request unread resets the socket: the
         // error comes once, before the records that wait, which come next.
         if (errno != EINTR && errno != ECONNRESET)

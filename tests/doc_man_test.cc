@@ -21,6 +21,7 @@ struct PageCase {
     // and whether that line comes on standard error; empty when none.
     std::vector<std::string> quoted_run;
     bool quoted_on_stderr;
+    std::string section = "1";
 };
 
 void PrintTo(const PageCase& c, std::ostream* out)
@@ -42,6 +43,7 @@ std::vector<PageCase> page_cases()
                          false});
     }
     cases.push_back({"vantrel-run", {}, false});
+    cases.push_back({"vantrel", {}, false, "3"});
     return cases;
 }
 
@@ -51,7 +53,7 @@ constexpr std::string_view RENDER = "MANWIDTH=200 LANG=C.UTF-8 man -l ";
 // The page as the build installs it, this install's paths filled in.
 std::string page_path(const PageCase& c)
 {
-    return std::string(VANTREL_BUILD_DIR) + "/doc/man/" + c.program + ".1";
+    return std::string(VANTREL_BUILD_DIR) + "/doc/man/" + c.program + "." + c.section;
 }
 
 std::string first_line(std::string_view text)
@@ -114,6 +116,32 @@ TEST(VantrelRunPage, NamesTheFilesOfThisInstall)
     EXPECT_NE(files.find("\n       " VANTREL_INSTALL_DATADIR "/vantrel/plugins\n"), std::string::npos) << files;
     EXPECT_NE(files.find("\n       " VANTREL_INSTALL_LIBEXECDIR "/vantrel/vantrel-keeper\n"), std::string::npos) << files;
     EXPECT_EQ(run.out.find('@'), std::string::npos) << run.out;
+}
+
+// vantrel(3) names every call the header exports, each in its synopsis.
+TEST(LibraryPage, NamesEveryCallOfTheHeader)
+{
+    if (!program_available("man"))
+        GTEST_SKIP() << "man is not installed";
+    const ProcessRun run =
+        run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path({"vantrel", {}, false, "3"}))});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    const std::string synopsis = run.out.substr(0, run.out.find("\nDESCRIPTION\n"));
+    const std::string text = file_text(VANTREL_SOURCE_DIR "/include/vantrel.h");
+    // Each declaration: VANTREL_API, its return type, and the call's name
+    // up to its opening parenthesis.
+    constexpr std::string_view EXPORT = "\nVANTREL_API ";
+    int calls = 0;
+    for (size_t at = text.find(EXPORT); at != std::string::npos; at = text.find(EXPORT, at + 1)) {
+        const size_t open = text.find('(', at);
+        const size_t name = text.find_last_of(" *", open) + 1;
+        const std::string call = text.substr(name, open - name);
+        calls++;
+        EXPECT_TRUE(call.starts_with("vantrel_")) << call;
+        EXPECT_NE(synopsis.find(call + "("), std::string::npos) << call;
+    }
+    // The calls of the first version at least were all read.
+    EXPECT_GE(calls, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);

@@ -217,7 +217,7 @@ TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning)
 // A source file: code, build rules, man pages, or a script.
 bool is_source(const fs::path& path)
 {
-    for (const char* extension : {".cc", ".h", ".cmake", ".py", ".1"}) {
+    for (const char* extension : {".cc", ".h", ".cmake", ".py", ".1", ".3"}) {
         if (path.extension() == extension)
             return true;
     }
