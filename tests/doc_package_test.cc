@@ -83,7 +83,7 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
         }
         // Packaged in the scratch folder, so the build folder stays as it is.
-        const ProcessRun made = run_to_end(Launch{.argv = {"cpack", "-G", "DEB", "--config",
+        const ProcessRun made = run_to_end(Launch{.argv = {"flock", INSTALL_LOCK, "cpack", "-G", "DEB", "--config",
                                                            std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake",
                                                            "-B", scratch.string()}},
                                             BUILD_PATIENCE);

@@ -77,7 +77,7 @@ TEST_F(Installed, AHostBuildsWithPkgConfigAndFindPackage)
     if (!program_available("flac"))
         GTEST_SKIP() << "flac is not installed";
     const fs::path prefix = scratch / "prefix";
-    shell("cmake --install " + std::string(VANTREL_BUILD_DIR) + " --prefix " + prefix.string() + " >/dev/null");
+    shell("flock " + shell_quote(INSTALL_LOCK) + " cmake --install " + std::string(VANTREL_BUILD_DIR) + " --prefix " + prefix.string() + " >/dev/null");
     ASSERT_TRUE(fs::exists(prefix / "share/vantrel/plugins"));
     build_hosts(prefix);
 }
@@ -89,7 +89,7 @@ TEST_F(Installed, TheLibraryPackagesInstallAWorkingKitAndPassLintian)
         if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     }
-    shell("cpack -G DEB --config " + std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake -B packages >/dev/null");
+    shell("flock " + shell_quote(INSTALL_LOCK) + " cpack -G DEB --config " + std::string(VANTREL_BUILD_DIR) + "/CPackConfig.cmake -B packages >/dev/null");
     for (const char* package : {"vantrel", "libvantrel0", "libvantrel-dev"})
         shell("dpkg -x packages/" + std::string(package) + "_*.deb root");
     // The library holds its table and its runs' keeper: it needs nothing of

@@ -26,7 +26,10 @@ def test_the_module_of_a_prefix_install_finds_the_library_and_plugins_of_that_pr
     if shutil.which("cmake") is None:
         pytest.skip("cmake is missing")
     prefix = tmp_path / "prefix"
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, capture_output=True)
+    # Installs from the build folder take the C++ tests' lock in turn: each
+    # writes its manifests into that folder.
+    lock = os.path.join(build, "install-from-tests.lock")
+    subprocess.run(["flock", lock, "cmake", "--install", build, "--prefix", prefix], check=True, capture_output=True)
     module_dir = prefix / build_setting("VANTREL_PYTHON_DIR")
     result = subprocess.run([sys.executable, "-c", CHECK], check=True, capture_output=True, text=True,
                             env=clean_environment(PYTHONPATH=str(module_dir), PYTHONDONTWRITEBYTECODE="1"))

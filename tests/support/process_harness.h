@@ -23,6 +23,10 @@ constexpr auto PATIENCE = std::chrono::milliseconds(60000);
 // How long a scratch build of the kit may take: a minute or two on two busy
 // cores, where the whole test may take five.
 constexpr auto BUILD_PATIENCE = std::chrono::milliseconds(240000);
+// Every install from the build folder, cpack's too, writes its manifests
+// into that folder: tests that install from it take this lock in turn
+// (`flock INSTALL_LOCK COMMAND`).
+constexpr const char* INSTALL_LOCK = VANTREL_BUILD_DIR "/install-from-tests.lock";
 
 // How to start a run: `argv` (searched on PATH when argv[0] has no slash) or
 // else `shell`, a command line for /bin/bash -c.
