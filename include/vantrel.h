@@ -12,10 +12,12 @@
  * and -1 for failure, with errno set; a NULL where a call needs an object
  * gives EINVAL (the void calls do nothing).
  *
- * Threads: the calls on one run are made from one thread at a time (a host
- * that follows a run in one thread and cancels it from another holds a lock
- * around both); different runs, and the calls that take no run, need no
- * lock and may run in any number of threads at once.
+ * Threads: vantrel_run_cancel and vantrel_run_fd may be called from any
+ * thread at any time until vantrel_run_free, also while another thread is
+ * in vantrel_run_next on the same run. The other calls on one run are made
+ * from one thread at a time, and vantrel_run_free when no other call on it
+ * runs. Different runs, and the calls that take no run, need no lock and
+ * may run in any number of threads at once.
  *
  * The ABI: the shared library exports the vantrel_ names alone, each in
  * the version node VANTREL_0. The static library's other names are C++
@@ -270,14 +272,18 @@ VANTREL_API int vantrel_run_fd(const vantrel_run *run);
 VANTREL_API int vantrel_run_next(vantrel_run *run, struct vantrel_report *report, char *message,
                      size_t message_size);
 
-/* Ends the encoder and the plugin (SIGTERM, then SIGKILL) and all they
- * started, and waits until every one of them is reaped (at most about half
- * a second). Returns 0, or -1 when the run had already ended. */
+/* Asks for the run's end and returns at once: the keeper ends the encoder
+ * and the plugin (SIGTERM, then SIGKILL after half a second) and all they
+ * started, and the end comes through the descriptor: vantrel_run_next hands
+ * out no further report and gives VANTREL_RUN_ENDED once every process of
+ * the run is reaped. Asking again before then does no harm. Returns 0, or
+ * -1 with EALREADY once vantrel_run_next has given VANTREL_RUN_ENDED. */
 VANTREL_API int vantrel_run_cancel(vantrel_run *run);
 
 struct vantrel_outcome {
     int ended;         /* 1 once vantrel_run_next gave VANTREL_RUN_ENDED */
-    int cancelled;     /* 1 when vantrel_run_cancel ended it */
+    int cancelled;     /* 1 when vantrel_run_cancel ended it; 0
+                          when the run had ended by itself first */
     int exit_status;   /* the encoder's exit status, -1 when a signal ended it */
     int signal;        /* the signal that ended the encoder, or 0 */
     int plugin_failed; /* 1 when the plugin ended by itself, not with status 0 */
@@ -302,8 +308,10 @@ VANTREL_API size_t vantrel_run_encoder_lines(const vantrel_run *run, char *text,
 VANTREL_API pid_t vantrel_run_encoder_pid(const vantrel_run *run);
 VANTREL_API pid_t vantrel_run_plugin_pid(const vantrel_run *run);
 
-/* Cancels the run if it is still going, reaps its keeper, and releases it.
- * NULL is allowed. */
+/* Releases the run. One still going is ended as a cancel ends it, and the
+ * call waits for that end (at most about half a second): a host that must
+ * not wait cancels, and frees once vantrel_run_next has given
+ * VANTREL_RUN_ENDED, when nothing is left to wait for. NULL is allowed. */
 VANTREL_API void vantrel_run_free(vantrel_run *run);
 
 #ifdef __cplusplus

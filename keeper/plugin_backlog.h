@@ -2,7 +2,8 @@
 // The encoder's output that the plugin has not taken yet. The encoder never
 // waits for the plugin: when the plugin falls this far behind, the oldest
 // records go, whole, and the newest stay, since a plugin reports where the
-// encoder is now.
+// encoder is now. No record reaches the plugin joined to another, nor
+// without its start: a record's end is as the encoder wrote it or not there.
 #pragma once
 
 #include <array>
@@ -15,13 +16,15 @@ constexpr size_t PLUGIN_BACKLOG_BYTES = 65536;
 struct PluginBacklog {
     std::array<char, PLUGIN_BACKLOG_BYTES> bytes{};
     size_t size = 0;
-    size_t dropped = 0;         // bytes the plugin never got
+    size_t dropped = 0;           // bytes the plugin never got
     bool front_in_record = false; // the plugin has the start of the first record
+    bool skipping = false;        // the newest record lost its start: its rest goes too
 };
 
-// Appends `chunk`; makes room by dropping the oldest whole records (each
-// ends in a '\n' or '\r'), after the one whose start the plugin already
-// has; all older bytes when no record ends in time.
+// Appends `chunk`, making room by dropping the oldest whole records (each
+// ends in one of RECORD_SEPARATORS). The record whose start the plugin has
+// is never dropped: where it alone fills the backlog, bytes go from its
+// middle, so that the plugin still gets one record, its start and its end.
 void add_to_backlog(PluginBacklog* backlog, std::string_view chunk);
 
 // Forgets the first `count` bytes, which the plugin has taken.

@@ -71,6 +71,12 @@ void take_pending(vantrel_run* run)
         run->pending_from = run->pending_size = 0;
 }
 
+void forget_reports(vantrel_run* run)
+{
+    run->lines = LineReader{};
+    run->pending_from = run->pending_size = 0;
+}
+
 // Reads the plugin's next line, if one is there, keeping the last valid report.
 [[nodiscard]] bool take_report(vantrel_run* run, vantrel_report* report, char* message, size_t message_size)
 {
@@ -136,7 +142,10 @@ extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* 
     if (run->ended)
         return VANTREL_RUN_ENDED;
     for (;;) {
-        if (take_report(run, report, message, message_size))
+        // What the plugin reports after the host asked for the end is not wanted.
+        if (run->cancel_asked)
+            forget_reports(run);
+        else if (take_report(run, report, message, message_size))
             return VANTREL_RUN_REPORT;
         if (run->pending_size > 0)
             continue; // a line filled the reader and was taken cut
@@ -153,6 +162,10 @@ extern "C" int vantrel_run_next(vantrel_run* run, vantrel_report* report, char* 
     }
 }
 
+// Only asks: the keeper ends the run, and its end comes through the
+// descriptor as any end does, so the caller never waits here. It touches
+// nothing but the socket and the two atomic flags, which is what lets
+// another thread be in vantrel_run_next meanwhile.
 extern "C" int vantrel_run_cancel(vantrel_run* run)
 {
     if (run == nullptr) {
@@ -165,23 +178,9 @@ extern "C" int vantrel_run_cancel(vantrel_run* run)
         errno = EALREADY;
         return -1;
     }
-    int result = send_request(run->keeper, REQUEST_CANCEL);
-    // What the plugin reported still is dropped; the end is waited for.
-    while (!run->end_received) {
-        ReceivedRecord record;
-        if (receive_record(run->keeper, true, &record) != 1) {
-            result = -1;
-            break;
-        }
-        if (record.kind != RECORD_REPORT && take_record(run, record) != 0)
-            result = -1;
-    }
-    run->lines = LineReader{};
-    run->pending_from = run->pending_size = 0;
-    run->cancelled = true;
-    run->ended = true;
-    reap_keeper(&run->keeper);
-    return result;
+    if (run->cancel_asked.exchange(true))
+        return 0;
+    return send_request(run->keeper, REQUEST_CANCEL);
 }
 
 extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* outcome, char* message,
@@ -191,14 +190,16 @@ extern "C" void vantrel_run_outcome(const vantrel_run* run, vantrel_outcome* out
         return;
     *outcome = vantrel_outcome{};
     outcome->ended = run->ended ? 1 : 0;
-    outcome->cancelled = run->cancelled ? 1 : 0;
+    // The keeper's word: a cancel that came after the run had ended by
+    // itself changed nothing.
+    outcome->cancelled = run->end.cancelled;
     const int status = run->end.encoder_status;
     const bool encoder_ended = run->end_received && status >= 0;
     outcome->exit_status = encoder_ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome->signal = encoder_ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     // A plugin that the keeper had to end has not failed by itself.
     const int plugin_status = run->end.plugin_status;
-    outcome->plugin_stopped = run->end.plugin_stopped != 0 || run->cancelled ? 1 : 0;
+    outcome->plugin_stopped = run->end.plugin_stopped != 0 || outcome->cancelled != 0 ? 1 : 0;
     outcome->plugin_failed = run->end_received && plugin_status >= 0 && outcome->plugin_stopped == 0 &&
                              !(WIFEXITED(plugin_status) && WEXITSTATUS(plugin_status) == 0);
     outcome->last = run->last;
@@ -226,11 +227,12 @@ extern "C" void vantrel_run_free(vantrel_run* run)
 {
     if (run == nullptr)
         return;
-    const bool copy = getpid() != run->starter; // the run goes on in its host
-    if (!run->ended && !copy)
-        static_cast<void>(vantrel_run_cancel(run));
+    // A keeper whose host has gone ends all of the run and then itself, so
+    // closing the socket is the cancel; waiting for the keeper is waiting
+    // for the end. In a forked copy the run goes on in its host.
+    const bool copy = getpid() != run->starter;
+    close_keeper_link(&run->keeper);
     if (!copy)
         reap_keeper(&run->keeper);
-    close_keeper_link(&run->keeper);
     release_run(run);
 }

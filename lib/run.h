@@ -11,6 +11,7 @@
 #include <vantrel.h>
 
 #include <array>
+#include <atomic>
 
 constexpr size_t LAST_MESSAGE_BYTES = 1024;
 
@@ -21,8 +22,9 @@ struct vantrel_run {
     pid_t plugin_pid = -1;
     bool end_received = false; // the keeper's end came: every report is in
     bool keeper_lost = false;  // the keeper's end closed without the end
-    bool cancelled = false;
-    bool ended = false;
+    // The two a cancel from another thread reads or sets.
+    std::atomic<bool> cancel_asked{false};
+    std::atomic<bool> ended{false}; // vantrel_run_next has said so
     KeeperEnd end{-1, -1, 0, 0};
     OutputTail tail{};
     LineReader lines{};

@@ -4,6 +4,8 @@
 // kept, up to RECORD_BYTES_KEPT bytes, and completed by the next chunk.
 #pragma once
 
+#include "record_separators.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -11,9 +13,6 @@
 // More than any encoder's longest line (flac's usage text is under 200 bytes
 // a line); a longer record keeps its first RECORD_BYTES_KEPT bytes.
 constexpr size_t RECORD_BYTES_KEPT = 4096;
-
-// The separators between records.
-constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
 
 struct RecordCutter {
     std::array<char, RECORD_BYTES_KEPT> kept{}; // the start of a record whose end has not arrived

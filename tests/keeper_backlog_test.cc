@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -59,8 +60,6 @@ const BacklogCase BACKLOG_CASES[] = {
     {"fills it exactly", PLUGIN_BACKLOG_BYTES - 4, "new\n", "old\nnew\n", true},
     {"one byte over drops one whole record", PLUGIN_BACKLOG_BYTES, "n", "old\nn", true},
     {"a record ended by a carriage return", PLUGIN_BACKLOG_BYTES - 4, "\rprogress 5%\r", "progress 5%\r", true},
-    {"larger than the backlog keeps its own end", 64, std::string(PLUGIN_BACKLOG_BYTES + 10, 'x') + "end\n",
-     "xxxxend\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Backlog, testing::ValuesIn(BACKLOG_CASES));
@@ -72,6 +71,67 @@ TEST(Backlog, TakenBytesLeaveTheRestInOrder)
     take_from_backlog(&backlog, 7);
     EXPECT_EQ(held(backlog), "13: 6%\r");
     EXPECT_EQ(backlog.dropped, 0U);
+}
+
+// Adds `text` as the keeper reads a terminal: 4 kB at a time.
+void add_in_reads(PluginBacklog* backlog, std::string_view text)
+{
+    constexpr size_t READ_BYTES = 4096;
+    for (size_t at = 0; at < text.size(); at += READ_BYTES)
+        add_to_backlog(backlog, text.substr(at, READ_BYTES));
+}
+
+// A record that lost its start goes whole, however it arrives: what is
+// held is never the tail of a record, which the plugin would read as one.
+TEST(Backlog, ARecordLongerThanTheBacklogGoesWhole)
+{
+    const std::string text = "old\n" + std::string(5 * PLUGIN_BACKLOG_BYTES, 'x') + "end\nnew\n";
+    for (const bool in_reads : {true, false}) {
+        PluginBacklog backlog;
+        if (in_reads)
+            add_in_reads(&backlog, text);
+        else
+            add_to_backlog(&backlog, text);
+        EXPECT_EQ(held(backlog), "new\n") << (in_reads ? "in reads" : "at once");
+        EXPECT_EQ(backlog.dropped + backlog.size, text.size());
+    }
+}
+
+// The record the plugin has started, alone too large to hold: it loses
+// bytes from its middle, and what the plugin gets next is still that record
+// up to its own end, never another record joined to its start.
+TEST(Backlog, TheRecordThePluginStartedLosesOnlyItsMiddle)
+{
+    struct Case {
+        const char* what;
+        std::string rest;  // of the started record, after its first 3 bytes
+        std::string after; // what the encoder writes next
+    };
+    const Case cases[] = {
+        {"an endless record", std::string(PLUGIN_BACKLOG_BYTES - 10, 'x'),
+         std::string(3 * PLUGIN_BACKLOG_BYTES, 'x') + "\nnew\n"},
+        {"a long record with short ones after it", std::string(PLUGIN_BACKLOG_BYTES - 2000, 'x') + "\r",
+         [] {
+             std::string records;
+             while (records.size() < 2 * PLUGIN_BACKLOG_BYTES)
+                 records += "12% complete\r";
+             return records + "new\n";
+         }()},
+    };
+    for (const Case& c : cases) {
+        PluginBacklog backlog;
+        add_to_backlog(&backlog, "abc" + c.rest);
+        take_from_backlog(&backlog, 3); // the plugin has "abc"
+        add_in_reads(&backlog, c.after);
+        const std::string_view now = held(backlog);
+        const size_t end = now.find_first_of("\r\n");
+        ASSERT_NE(end, std::string_view::npos) << c.what;
+        EXPECT_EQ(now.substr(0, end).find_first_not_of('x'), std::string_view::npos)
+            << c.what << ": the started record goes on with " << now.substr(0, std::min(end, size_t{40}));
+        EXPECT_TRUE(now.ends_with("new\n")) << c.what;
+        EXPECT_LE(backlog.size, PLUGIN_BACKLOG_BYTES);
+        EXPECT_EQ(backlog.dropped + backlog.size, c.rest.size() + c.after.size()) << c.what;
+    }
 }
 
 // The plugin took the start of the first record: its rest stays, and the

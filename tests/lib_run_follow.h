@@ -36,8 +36,8 @@ struct RunResult {
 };
 
 // Follows `run` as an event loop does, woken by its descriptor, until it
-// ends or the limit passes; then frees it.
-inline RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
+// ends or the limit passes; the run is left to the caller.
+inline RunResult follow_to_end(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
 {
     RunResult result;
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -67,6 +67,13 @@ inline RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATI
     std::array<char, 4096> lines{};
     vantrel_run_encoder_lines(run, lines.data(), lines.size());
     result.encoder_lines = lines.data();
+    return result;
+}
+
+// Follows `run` to its end as follow_to_end does, then frees it.
+inline RunResult follow(vantrel_run* run, std::chrono::milliseconds limit = PATIENCE)
+{
+    RunResult result = follow_to_end(run, limit);
     vantrel_run_free(run);
     return result;
 }

@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -128,33 +130,88 @@ protected:
     });
 }
 
-TEST_F(Runs, CancelMidRunLeavesNoProcess)
+// A stand-in encoder that reports for ever and shrugs off SIGTERM, so that
+// only the keeper's SIGKILL ends it.
+const Argv ENDLESS_ENCODER({"/bin/sh", "-c",
+                            "trap '' TERM; i=0; while :; do echo \"x: $((i % 100))% complete\"; "
+                            "i=$((i + 1)); sleep 0.01; done"});
+
+// The run's keeper: the test's child that is the encoder's parent.
+[[nodiscard]] pid_t keeper_of(const vantrel_run* run)
 {
-    if (!program_available("flac"))
-        GTEST_SKIP() << "flac is not installed";
-    SKIP_WITHOUT_SOX();
-    const std::string in = make_wav(folder, 600);
-    ASSERT_FALSE(in.empty());
-    vantrel_run* run = start(Argv({"flac", "-8", "-f", "-o", folder.file("out.flac"), in}), table_plugin("flac"));
+    for (const pid_t child : children_of(getpid())) {
+        for (const pid_t grandchild : children_of(child)) {
+            if (grandchild == vantrel_run_encoder_pid(run))
+                return child;
+        }
+    }
+    return -1;
+}
+
+TEST_F(Runs, CancelAsksAndTheEndComesThroughTheDescriptor)
+{
+    vantrel_run* run = start(ENDLESS_ENCODER, table_plugin("flac"));
     ASSERT_NE(run, nullptr);
     const pid_t encoder = vantrel_run_encoder_pid(run);
     const pid_t plugin = vantrel_run_plugin_pid(run);
+    const int fd = vantrel_run_fd(run);
     ASSERT_TRUE(first_progress(run));
-    EXPECT_EQ(getpgid(encoder), encoder);
-    EXPECT_EQ(getpgid(plugin), plugin);
-    EXPECT_EQ(vantrel_run_cancel(run), 0);
-    // Ended and reaped at once: gone from /proc, not even a zombie.
-    EXPECT_FALSE(group_alive(encoder));
-    EXPECT_FALSE(group_alive(plugin));
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(encoder)));
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(plugin)));
-    EXPECT_TRUE(children_of(getpid()).empty());
-    vantrel_outcome outcome{};
-    vantrel_run_outcome(run, &outcome, nullptr, 0);
-    EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(outcome.signal, SIGTERM);
+    // A stopped keeper ends nothing: a cancel that waited for the end would
+    // not return until the keeper went on.
+    const pid_t keeper = keeper_of(run);
+    ASSERT_GT(keeper, 0);
+    ASSERT_EQ(kill(keeper, SIGSTOP), 0);
+    std::atomic<int> cancelled{-2};
+    std::thread asker([&] { cancelled = vantrel_run_cancel(run); });
+    const bool returned = wait_until([&] { return cancelled != -2; });
+    kill(keeper, SIGCONT);
+    asker.join();
+    EXPECT_TRUE(returned) << "the cancel waited for the keeper";
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(vantrel_run_cancel(run), 0) << "asking again";
+    const RunResult result = follow_to_end(run);
+    EXPECT_TRUE(result.ended);
+    EXPECT_TRUE(result.progress.empty()) << "a report handed out after the cancel";
+    EXPECT_TRUE(result.outcome.cancelled);
+    EXPECT_EQ(result.outcome.signal, SIGKILL);
+    EXPECT_EQ(vantrel_run_fd(run), fd);
+    EXPECT_EQ(vantrel_run_cancel(run), -1);
+    EXPECT_EQ(errno, EALREADY);
     EXPECT_EQ(vantrel_run_next(run, nullptr, nullptr, 0), VANTREL_RUN_ENDED);
+    // Ended and reaped: gone from /proc, not even a zombie.
+    for (const pid_t pid : {encoder, plugin, keeper})
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << pid;
+    EXPECT_TRUE(children_of(getpid()).empty());
     vantrel_run_free(run);
+}
+
+// A worker thread follows each run while the interface's thread cancels it:
+// the cancel may come at any point of the following, the end among them.
+TEST_F(Runs, CancelFromAnotherThreadWhileOneFollows)
+{
+    constexpr int RUNS = 10;
+    for (int i = 0; i < RUNS; ++i) {
+        vantrel_run* run = start(ENDLESS_ENCODER, table_plugin("flac"));
+        ASSERT_NE(run, nullptr);
+        std::atomic<int> reported{-1};
+        RunResult result;
+        std::thread follower([&] {
+            // The first report is taken here, as any other, in this thread.
+            reported = first_progress(run) ? 1 : 0;
+            result = follow_to_end(run);
+        });
+        // first_progress gives up in time by itself.
+        while (reported == -1)
+            std::this_thread::yield();
+        EXPECT_EQ(reported, 1);
+        for (int ask = 0; ask <= i % 3; ++ask)
+            EXPECT_EQ(vantrel_run_cancel(run), 0);
+        follower.join();
+        EXPECT_TRUE(result.ended);
+        EXPECT_TRUE(result.outcome.cancelled);
+        vantrel_run_free(run);
+    }
+    EXPECT_TRUE(children_of(getpid()).empty());
 }
 
 TEST_F(Runs, SixteenRunsFromSixteenThreadsAllEndRight)
@@ -317,6 +374,55 @@ TEST_F(Runs, AHostThatReadsSlowlyLosesNoneOfThePluginsReports)
     ASSERT_FALSE(result.progress.empty());
     EXPECT_EQ(result.progress.back(), 1.0);
 }
+
+// An encoder that floods its terminal faster than the plugin reads, then
+// fails and says its last: whatever had to go of the flood, the tail is
+// what a host needs, and no record that the encoder never wrote may come
+// of what went.
+struct BurstCase {
+    const char* name;
+    const char* burst; // shell words writing the flood
+};
+
+const BurstCase BURST_CASES[] = {
+    {"Records160kB", "yes 'x.wav: 33% complete, ratio=0.500' | tr '\\n' '\\r' | head -c 163840"},
+    {"Records1MB", "yes 'x.wav: 34% complete, ratio=0.500' | tr '\\n' '\\r' | head -c 1048576"},
+    {"OneLine300kB", "printf 'x.wav: 3'; head -c 307200 /dev/zero | tr '\\0' '5'; printf '%% complete\\n'"},
+};
+
+void PrintTo(const BurstCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Burst : public testing::TestWithParam<BurstCase> {
+protected:
+    void SetUp() override { put_plugins_on_path(); }
+};
+
+TEST_P(Burst, TheErrorAndTheClosingLineAlwaysComeThrough)
+{
+    constexpr int RUNS = 20;
+    const std::string encoder = std::string("printf 'x.wav: 10% complete, ratio=0.500\\r'; ") + GetParam().burst +
+                                "; printf '\\nERROR: x.wav: the disk is on fire\\n'"
+                                "; printf 'x.wav: wrote 4000 bytes, ratio=0.500\\n'; exit 1";
+    for (int i = 0; i < RUNS; ++i) {
+        const RunResult run = follow(start(Argv({"/bin/sh", "-c", encoder}), table_plugin("flac")));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.outcome.exit_status, 1);
+        EXPECT_EQ(run.rejected, 0) << "run " << i;
+        ASSERT_EQ(run.messages.size(), 1U) << "run " << i << ": " << testing::PrintToString(run.messages);
+        EXPECT_NE(run.messages[0].find("the disk is on fire"), std::string::npos) << run.messages[0];
+        ASSERT_FALSE(run.progress.empty()) << "run " << i;
+        EXPECT_EQ(run.progress.back(), 1.0) << "run " << i;
+        // Only figures the encoder wrote: 10 %, the flood's, the end.
+        for (const double p : run.progress)
+            EXPECT_TRUE(p == 0.10 || p == 0.33 || p == 0.34 || p == 1.0) << "run " << i << ": " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, Burst, testing::ValuesIn(BURST_CASES),
+                         [](const testing::TestParamInfo<BurstCase>& param) { return param.param.name; });
 
 TEST_F(Runs, AProgramThatCannotStartIsRefusedAndLeavesNothing)
 {
