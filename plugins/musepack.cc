@@ -21,6 +21,9 @@ constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
 // mpcenc's warning about a WAVE header whose length does not match the file.
 constexpr std::string_view HEADER_WARNING = "WAVE file has incorrect header";
+// mpcenc's question before it overwrites an output, and its refusal.
+constexpr std::string_view OVERWRITE_QUESTION = "already exists, overwrite";
+constexpr std::string_view OVERWRITE_CANCELED = "*** Canceled overwrite ***";
 
 // Where the run of number characters that ends at `end` starts.
 size_t number_start(std::string_view text, size_t end)
@@ -73,13 +76,19 @@ size_t bitrate_unit(std::string_view record)
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     RecordReading reading;
-    if (message_line(record, ERROR_WORD, &reading.message) == 0) {
+    if (message_line(record, ERROR_WORD, &reading.message) == 0 ||
+        message_line(record, OVERWRITE_CANCELED, &reading.message) == 0) {
         reading.kind = RECORD_ERROR;
         return reading;
     }
     if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
         message_line(record, HEADER_WARNING, &reading.message) == 0) {
         reading.kind = RECORD_WARNING;
+        return reading;
+    }
+    if (holds_text(record, OVERWRITE_QUESTION)) {
+        reading.kind = RECORD_WARNING;
+        reading.message = trim_blanks(record);
         return reading;
     }
     const size_t unit = bitrate_unit(record);

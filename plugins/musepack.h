@@ -4,7 +4,9 @@
 // the percentage done with one decimal, the average bitrate and " kbps",
 // then the speed and the times; some builds put '|' between the fields. The
 // last status line of a run starts with 100.0. Errors start with "ERROR",
-// painted in colour by mpcenc 1.30.
+// painted in colour by mpcenc 1.30. Where the output exists, mpcenc asks
+// "mpcenc: Output file 'o.mpc' already exists, overwrite (Y/n)? " and reads
+// one key; "n" gives "No!!!" and "*** Canceled overwrite ***".
 #pragma once
 
 #include "plugin_core.h"
@@ -17,7 +19,8 @@ namespace musepack {
 // Reads one record of mpcenc or mppenc output: a status line, wherever it
 // stands in the record, gives its percentage when above 0 and below 100, and
 // closes the run at 100; a line that starts with "ERROR" or "WARNING" or
-// tells of an incorrect WAVE header is passed on.
+// tells of an incorrect WAVE header is passed on, the overwrite question as
+// a warning and the cancelled overwrite as an error.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
 } // namespace musepack

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view FIGURE_END = "% done";
 // "created OUT in 1.27 secs (...)"; "creating OUT," starts every run.
-constexpr std::string_view CLOSING_START = "created ";
+// wvunpack says "restored" and "restoring".
+constexpr std::array<std::string_view, 2> CLOSING_STARTS = {"created ", "restored "};
 constexpr std::string_view CLOSING_TIME = " secs";
 // wavpack ends most errors with '!' ("can't open file missing.wav!"). The
 // table holds its warnings, some of which end so too, and the starts of the
@@ -26,6 +27,15 @@ constexpr std::array<MessagePrefix, 5> MESSAGES = {{
     {"not overwriting ", RECORD_ERROR},
 }};
 
+bool is_closing(std::string_view text)
+{
+    for (const std::string_view start : CLOSING_STARTS) {
+        if (text.starts_with(start) && holds_text(text, CLOSING_TIME))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
@@ -34,7 +44,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_percent_before(text, FIGURE_END, &reading.fraction) == 0)
         return reading;
-    if (text.starts_with(CLOSING_START) && holds_text(text, CLOSING_TIME))
+    if (is_closing(text))
         return {RECORD_CLOSING, 1.0, {}};
     reading = message_by_prefix(text, MESSAGES);
     if (reading.kind == RECORD_NOTHING && text.ends_with(ERROR_END))

@@ -37,6 +37,10 @@ const RecordCase RECORD_CASES[] = {
      "ERROR: 'RIFF' not found in WAVE header!"},
     {"a truncated WAVE file", "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s    ", RECORD_WARNING,
      0.0, "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s"},
+    {"the question before an overwrite, answered",
+     "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!", RECORD_WARNING, 0.0,
+     "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!"},
+    {"the overwrite refused", "*** Canceled overwrite ***", RECORD_ERROR, 0.0, "*** Canceled overwrite ***"},
 };
 
 class MusepackRecord : public testing::TestWithParam<RecordCase> {};
