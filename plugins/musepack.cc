@@ -21,6 +21,8 @@ constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
 // mpcenc's warning about a WAVE header whose length does not match the file.
 constexpr std::string_view HEADER_WARNING = "WAVE file has incorrect header";
+// mpcdec's last line, after the count of samples.
+constexpr std::string_view DECODER_CLOSING = " samples decoded in ";
 // mpcenc's question before it overwrites an output, and its refusal.
 constexpr std::string_view OVERWRITE_QUESTION = "already exists, overwrite";
 constexpr std::string_view OVERWRITE_CANCELED = "*** Canceled overwrite ***";
@@ -60,6 +62,13 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
     return start < end ? read_figure(text_part(record, start, end - start), percent) : -1;
 }
 
+// "2646000 samples decoded in 60 ms": a count right before the words.
+bool is_decoder_closing(std::string_view record)
+{
+    const size_t at = find_text(record, DECODER_CLOSING);
+    return at != std::string_view::npos && at > 0 && is_decimal_digit(record[at - 1]);
+}
+
 // Where the first " kbps" starts, or npos.
 size_t bitrate_unit(std::string_view record)
 {
@@ -84,6 +93,10 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
         message_line(record, HEADER_WARNING, &reading.message) == 0) {
         reading.kind = RECORD_WARNING;
+        return reading;
+    }
+    if (is_decoder_closing(record)) {
+        reading.kind = RECORD_CLOSING;
         return reading;
     }
     if (holds_text(record, OVERWRITE_QUESTION)) {

@@ -19,9 +19,12 @@ constexpr std::string_view CLOSING_TIME = " secs";
 // errors that do not.
 constexpr char ERROR_END = '!';
 
-constexpr std::array<MessagePrefix, 5> MESSAGES = {{
+// Its question before it overwrites an output, "overwrite a.wv
+// (yes/no/all)? ", is a warning: on no answer wavpack quits without a word.
+constexpr std::array<MessagePrefix, 6> MESSAGES = {{
     {"warning: ", RECORD_WARNING},
     {"WARNING: ", RECORD_WARNING},
+    {"overwrite ", RECORD_WARNING},
     {"couldn't ", RECORD_ERROR},
     {"can't ", RECORD_ERROR},
     {"not overwriting ", RECORD_ERROR},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Vantrel_plugin-musepack as a process beside mpcenc runs that fail, ask
-// before overwriting or are stopped part way, recorded and replayed into it
-// through a pipe.
+// before overwriting or are stopped part way, and beside mpcdec, recorded
+// and replayed into it through a pipe.
 #include "encoder_runs.h"
 
 namespace {
@@ -23,6 +23,11 @@ const RecordingCase MUSEPACK_RECORDINGS[] = {
     // shell's "Terminated" follows it on its line).
     {"mpcenc-1.30.1-overwrite-devnull",
      {0.0, {"W mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? Terminated"}}},
+    // mpcdec prints no progress: its last line is its end.
+    {"mpcdec-1.0.0-standard", {1.0, {}}},
+    {"mpcdec-1.0.0-de-DE", {1.0, {}}},
+    // Nor a word for a missing file: its banner, then status 1.
+    {"mpcdec-1.0.0-error-missing", {0.0, {}}},
 };
 
 class MusepackRecording : public testing::TestWithParam<RecordingCase> {};

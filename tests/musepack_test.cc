@@ -41,6 +41,9 @@ const RecordCase RECORD_CASES[] = {
      "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!", RECORD_WARNING, 0.0,
      "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!"},
     {"the overwrite refused", "*** Canceled overwrite ***", RECORD_ERROR, 0.0, "*** Canceled overwrite ***"},
+    {"mpcdec's last line", "2646000 samples decoded in 60 ms (988.43x)", RECORD_CLOSING, 0.0, ""},
+    {"samples decoded without a count", "no samples decoded in time", RECORD_NOTHING, 0.0, ""},
+    {"mpcdec's banner", "mpcdec - Musepack (MPC) decoder v1.0.0 (C) 2006-2009 MDT", RECORD_NOTHING, 0.0, ""},
 };
 
 class MusepackRecord : public testing::TestWithParam<RecordCase> {};

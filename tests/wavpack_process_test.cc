@@ -17,6 +17,8 @@ const RecordingCase WAVPACK_RECORDINGS[] = {
     {"wavpack-5.6.0-read-only", {NO_PROGRESS, {"E can't create file /tmp/ro/o.wv!"}}},
     {"wavpack-5.6.0-ctrl-c", {0.55, {}}},
     {"wavpack-5.6.0-de-DE", {1.0, {}}},
+    // No answer on /dev/null: wavpack quits, and its question is all it said.
+    {"wavpack-5.6.0-overwrite-devnull", {NO_PROGRESS, {"W overwrite a.wv (yes/no/all)?"}}},
     // wvunpack: the same figures, and "restored" for "created".
     {"wvunpack-5.6.0-standard", {1.0, {}}},
     {"wvunpack-5.6.0-de-DE", {1.0, {}}},

@@ -31,6 +31,8 @@ const RecordCase WAVPACK_RECORDS[] = {
      RECORD_WARNING, 0.0, "WARNING: WAVPACK using libwavpack version 5.5.0, expected 5.6.0 (see README)"},
     {"a full disk", "can't write WavPack data, disk probably full!                                ", RECORD_ERROR,
      0.0, "can't write WavPack data, disk probably full!"},
+    {"the question before an overwrite", "overwrite a.wv (yes/no/all)? ", RECORD_WARNING, 0.0,
+     "overwrite a.wv (yes/no/all)?"},
     {"wvunpack's figure", "restoring x.wav,   0% done...", RECORD_FIGURE, 0.0, ""},
     {"wvunpack's closing line", "restored x.wav in 0.18 secs (lossless, 51.15%)                                ",
      RECORD_CLOSING, 1.0, ""},
