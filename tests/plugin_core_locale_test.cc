@@ -86,6 +86,49 @@ size_t figures_before_the_end(const Reports& reports)
     return figures;
 }
 
+// Skips the test unless the locale can be made; fails it when it cannot be
+// made, or when a program run in it does not write a decimal comma.
+#define NEED_GERMAN_LOCALE()                                                                                \
+    do {                                                                                                    \
+        if (!program_available("localedef"))                                                                \
+            GTEST_SKIP() << "localedef (Debian's locales) is not installed";                               \
+        ASSERT_EQ(make_german_locale(), "");                                                                \
+        const ProcessRun mark = run_to_end({.shell = "printf %.1f 0", .environment = locale_environment(GERMAN)}); \
+        ASSERT_EQ(mark.out, "0,0");                                                                         \
+    } while (false)
+
+// Follows `command` (run in `folder`, its output into the plugin) under C
+// and under de_DE.UTF-8: both must end at 1.0 with valid reports; returns
+// what the plugin reported under each.
+std::array<Reports, 2> follow_in_both_locales(const std::string& plugin, const std::string& command,
+                                              const TempFolder& folder)
+{
+    std::array<Reports, 2> followed;
+    const std::array<const char*, 2> locales = {"C", GERMAN};
+    for (size_t i = 0; i < locales.size(); ++i) {
+        SCOPED_TRACE(locales[i]);
+        std::string own = command;
+        own.replace(own.find("{out}"), 5, "out-" + std::to_string(i));
+        const ProcessRun run = run_to_end({.argv = {VANTREL_PLUGIN_BUILD_DIR "/" + plugin},
+                                           .input_command = own + " 2>&1",
+                                           .directory = folder.path().string(),
+                                           .environment = locale_environment(locales[i])});
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        followed[i] = decode_reports(run.out);
+        EXPECT_FALSE(followed[i].rejected) << run.out;
+        EXPECT_TRUE(valid_rising_progress(followed[i].progress, 1.0, 1.0)) << run.out;
+    }
+    return followed;
+}
+
+// A run of a few seconds gives figures before its end; one whose figures the
+// plugin cannot read in the locale would give the 1.0 alone.
+void expect_the_same_kind_of_reports(const std::array<Reports, 2>& followed)
+{
+    EXPECT_EQ(figures_before_the_end(followed[1]) > 0, figures_before_the_end(followed[0]) > 0);
+    EXPECT_EQ(followed[1].messages, followed[0].messages);
+}
+
 class GermanLocale : public testing::TestWithParam<EncoderCase> {};
 
 TEST_P(GermanLocale, TheEncoderFollowedLiveGivesTheFiguresItGivesUnderC)
@@ -94,36 +137,32 @@ TEST_P(GermanLocale, TheEncoderFollowedLiveGivesTheFiguresItGivesUnderC)
     if (!program_available(c.encoder))
         GTEST_SKIP() << c.encoder << " is not installed";
     SKIP_WITHOUT_SOX();
-    if (!program_available("localedef"))
-        GTEST_SKIP() << "localedef (Debian's locales) is not installed";
-    const std::string why = make_german_locale();
-    ASSERT_EQ(why, "");
-    // The locale is the one the encoder gets: its decimal mark is a comma.
-    const ProcessRun mark = run_to_end({.shell = "printf %.1f 0", .environment = locale_environment(GERMAN)});
-    ASSERT_EQ(mark.out, "0,0");
+    NEED_GERMAN_LOCALE();
     TempFolder folder;
     const std::string wav = make_wav(folder, c.seconds);
     ASSERT_FALSE(wav.empty()) << "sox could not make the input";
-    std::array<Reports, 2> followed;
-    const std::array<const char*, 2> locales = {"C", GERMAN};
-    for (size_t i = 0; i < locales.size(); ++i) {
-        std::string command;
-        for (const std::string& word : encoder_words(c, wav, folder.file("out-" + std::to_string(i))))
-            command += shell_quote(word) + " ";
-        const ProcessRun run = run_to_end({.argv = {VANTREL_PLUGIN_BUILD_DIR "/" + c.plugin},
-                                           .input_command = command + "2>&1",
-                                           .directory = folder.path().string(),
-                                           .environment = locale_environment(locales[i])});
-        SCOPED_TRACE(locales[i]);
-        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-        followed[i] = decode_reports(run.out);
-        EXPECT_FALSE(followed[i].rejected) << run.out;
-        EXPECT_TRUE(valid_rising_progress(followed[i].progress, 1.0, 1.0)) << run.out;
-    }
-    // A run of a few seconds gives figures before its end; an encoder whose
-    // figures the plugin cannot read in this locale would give the 1.0 alone.
-    EXPECT_EQ(figures_before_the_end(followed[1]) > 0, figures_before_the_end(followed[0]) > 0);
-    EXPECT_EQ(followed[1].messages, followed[0].messages);
+    std::string command;
+    for (const std::string& word : encoder_words(c, wav, "{out}"))
+        command += shell_quote(word) + " ";
+    expect_the_same_kind_of_reports(follow_in_both_locales(c.plugin, command, folder));
+}
+
+// oggdec, too, prints its figures with the locale's decimal mark.
+TEST(GermanLocaleDecoder, OggdecFollowedLiveGivesTheFiguresItGivesUnderC)
+{
+    if (!program_available("oggenc") || !program_available("oggdec"))
+        GTEST_SKIP() << "vorbis-tools is not installed";
+    SKIP_WITHOUT_SOX();
+    NEED_GERMAN_LOCALE();
+    // Ten minutes take oggdec a second or two: time for figures before its end.
+    constexpr int INPUT_SECONDS = 600;
+    TempFolder folder;
+    const std::string wav = make_wav(folder, INPUT_SECONDS);
+    ASSERT_FALSE(wav.empty()) << "sox could not make the input";
+    const ProcessRun encoded = run_to_end({.argv = {"oggenc", "-Q", "-q", "0", "-o", folder.file("in.ogg"), wav}});
+    ASSERT_TRUE(WIFEXITED(encoded.status) && WEXITSTATUS(encoded.status) == 0) << encoded.err;
+    expect_the_same_kind_of_reports(
+        follow_in_both_locales("Vantrel_plugin-oggenc", "oggdec -o {out}.wav in.ogg", folder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, GermanLocale, testing::ValuesIn(ENCODER_CASES));
