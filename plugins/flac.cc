@@ -17,8 +17,17 @@ constexpr size_t MOST_FIGURE_DIGITS = 3;
 constexpr std::string_view CLOSING_START = "wrote ";
 constexpr std::string_view CLOSING_END = " bytes";
 
+// What a decode and a test print in place of the last figure, after the
+// input's name where no figure came before ("x.flac: done").
+constexpr std::string_view DECODE_CLOSING = "done";
+constexpr std::string_view TEST_CLOSING = "ok";
+constexpr std::string_view NAME_END = ": ";
+
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
+// A frame the decoder could not read: it goes on with the next one, and
+// ends with an ERROR line unless told to go on through errors (-F).
+constexpr std::string_view LOST_FRAME = "*** Got error code";
 
 // The figure that ends where "% complete" starts. Returns 0 and sets
 // `percent`, or -1 when no digit stands right before it.
@@ -47,6 +56,18 @@ bool is_closing(std::string_view record)
     return at > digits && text_part(record, at).starts_with(CLOSING_END);
 }
 
+// "done" or "ok", alone or after the input's name.
+bool is_decode_closing(std::string_view record)
+{
+    const std::string_view text = trim_blanks(record);
+    for (const std::string_view closing : {DECODE_CLOSING, TEST_CLOSING}) {
+        if (text == closing ||
+            (text.ends_with(closing) && text_part(text, 0, text.size() - closing.size()).ends_with(NAME_END)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
@@ -56,11 +77,12 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.kind = RECORD_ERROR;
         return reading;
     }
-    if (message_line(record, WARNING_WORD, &reading.message) == 0) {
+    if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
+        message_line(record, LOST_FRAME, &reading.message) == 0) {
         reading.kind = RECORD_WARNING;
         return reading;
     }
-    if (is_closing(record)) {
+    if (is_closing(record) || is_decode_closing(record)) {
         reading.kind = RECORD_CLOSING;
         return reading;
     }

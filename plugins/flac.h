@@ -4,7 +4,11 @@
 // repeats the whole record after a carriage return; since 1.3 it overwrites
 // the figure in place, with as many backspaces as the text had characters.
 // A run ends with "wrote 25457422 bytes, ratio=0.481", after "Verify OK, "
-// with -V; flac 1.3.0 alone prints 100 % before it.
+// with -V; flac 1.3.0 alone prints 100 % before it. Decoding (-d) and
+// testing (-t) print the same figures, "testing, 43% complete" for a test,
+// and end with "done" and "ok" in place of the figure; a damaged stream
+// gives "*** Got error code 0:FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC"
+// for each frame lost before "x.flac: ERROR while decoding data".
 #pragma once
 
 #include "plugin_core.h"
@@ -16,8 +20,9 @@ namespace flac {
 
 // Reads one record of flac output: the figure is the decimal number right
 // before "% complete", from 0 to 100, whatever stands before it; "wrote N
-// bytes" closes the run; a line that starts with "ERROR" or "WARNING", or
-// holds ": ERROR" or ": WARNING" after the input's name, is passed on.
+// bytes", "done" and "ok" close the run; a line that starts with "ERROR" or
+// "WARNING", or holds ": ERROR" or ": WARNING" after the input's name, is
+// passed on, and a lost frame as a warning.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
 } // namespace flac

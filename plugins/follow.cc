@@ -28,7 +28,7 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
 {
     switch (reading.kind) {
     case RECORD_FIGURE:
-        if (!state->closed && is_fraction(reading.fraction)) {
+        if (!state->closed && !state->failed && is_fraction(reading.fraction)) {
             state->newest = reading.fraction;
             state->figure_waiting = true;
         }
@@ -37,12 +37,16 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
         if (state->closed)
             return FOLLOW_NOTHING;
         state->closed = true;
-        if (note_report(state, RUN_COMPLETE) != 0)
+        if (state->failed || note_report(state, RUN_COMPLETE) != 0)
             return FOLLOW_NOTHING;
         *fraction = RUN_COMPLETE;
         return FOLLOW_PROGRESS;
-    case RECORD_WARNING:
     case RECORD_ERROR:
+        if (reading.message.empty())
+            return FOLLOW_NOTHING;
+        state->failed = true;
+        return FOLLOW_MESSAGE;
+    case RECORD_WARNING:
         return reading.message.empty() ? FOLLOW_NOTHING : FOLLOW_MESSAGE;
     case RECORD_NOTHING:
         break;

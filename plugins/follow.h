@@ -13,6 +13,7 @@ struct FollowState {
     bool reported = false;       // a progress report has been printed
     double last_reported = 0.0;  // the fraction of the last one
     bool closed = false;         // the closing line came: the run is complete
+    bool failed = false;         // the encoder reported an error: the run cannot be complete
 };
 
 enum FollowAction : int {
@@ -25,7 +26,10 @@ enum FollowAction : int {
 // once. A figure from 0 to 1 becomes the newest and waits; the closing line
 // gives 1.0 at once, unless that was the last report, and ends the figures:
 // any that follow are passed over. Anything outside 0 to 1, not-a-number
-// included, is no figure.
+// included, is no figure. An error goes out at once and ends the figures
+// too, and a closing line after it gives no 1.0: encoders that fail while
+// writing often go on to print their closing line over a cut file. A figure
+// that came before the error still goes out when due.
 [[nodiscard]] FollowAction follow_record(FollowState* state, const RecordReading& reading, double* fraction);
 
 // Takes the reading of a record still growing: only a figure counts, as

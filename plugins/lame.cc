@@ -12,6 +12,13 @@ namespace {
 // "(52%)|" closes the frame counts of a frame line, and nothing else lame prints.
 constexpr std::string_view FRAME_LINE_MARK = "%)|";
 constexpr std::string_view CLOSING_LINE = "Writing LAME Tag...done";
+// A decoded frame: "Frame#     2/767    128 kbps"; " kbps" ends the counts,
+// so that a record still growing ("Frame#     2/7") gives no figure.
+constexpr std::string_view DECODED_FRAME = "Frame#";
+constexpr std::string_view DECODED_FRAME_END = " kbps";
+// lame's failed write ("Error writing mp3 output"), which it prints on the
+// line of the panel it was drawing.
+constexpr std::string_view WRITE_ERROR = "Error writing ";
 
 // lame's messages carry no common prefix; these are the starts of those it
 // prints through its frontend. "Illegal resample frequency" is followed by
@@ -36,6 +43,16 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 {
     if (record.starts_with(CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
+    const size_t write_error = find_text(record, WRITE_ERROR);
+    if (write_error != std::string_view::npos)
+        return {RECORD_ERROR, 0.0, trim_blanks(text_part(record, write_error))};
+    if (record.starts_with(DECODED_FRAME)) {
+        RecordReading reading{RECORD_FIGURE, 0.0, {}};
+        if (holds_text(record, DECODED_FRAME_END) &&
+            read_count_fraction(text_part(record, DECODED_FRAME.size()), &reading.fraction) == 0)
+            return reading;
+        return {};
+    }
     if (holds_text(record, FRAME_LINE_MARK)) {
         RecordReading reading{RECORD_FIGURE, 0.0, {}};
         if (read_count_fraction(record, &reading.fraction) == 0)

@@ -4,7 +4,11 @@
 // times); the histogram lines below it end in "\x1b[K", and before the next
 // panel lame moves the cursor up over them ("\x1b[A" per line, 17 in a VBR
 // run). The first panel shows "     0/       ( 0%)|" before the total is
-// known, and a run from standard input shows no panel at all.
+// known, and a run from standard input shows no panel at all. A failed
+// write ends the panel with "Error writing mp3 output " right after its last
+// "\x1b[K", on the same line. Decoding (--decode) prints one record a frame,
+// "\rFrame#     2/767    128 kbps  LMSR           " and backspaces, and
+// no closing line: its last record is "Frame#   767/767".
 #pragma once
 
 #include "plugin_core.h"
@@ -14,8 +18,9 @@
 namespace lame {
 
 
-// Frames done over the total from a frame line; "Writing LAME Tag...done" is
-// the closing line; lame's errors and warnings as it prints them.
+// Frames done over the total from a frame line or a decoded frame's record;
+// "Writing LAME Tag...done" is the closing line; lame's errors and warnings
+// as it prints them, a failed write also where it follows the panel.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
 } // namespace lame

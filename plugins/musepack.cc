@@ -21,6 +21,11 @@ constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
 // mpcenc's warning about a WAVE header whose length does not match the file.
 constexpr std::string_view HEADER_WARNING = "WAVE file has incorrect header";
+// mpcdec's last line, after the count of samples.
+constexpr std::string_view DECODER_CLOSING = " samples decoded in ";
+// mpcenc's question before it overwrites an output, and its refusal.
+constexpr std::string_view OVERWRITE_QUESTION = "already exists, overwrite";
+constexpr std::string_view OVERWRITE_CANCELED = "*** Canceled overwrite ***";
 
 // Where the run of number characters that ends at `end` starts.
 size_t number_start(std::string_view text, size_t end)
@@ -57,6 +62,13 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
     return start < end ? read_figure(text_part(record, start, end - start), percent) : -1;
 }
 
+// "2646000 samples decoded in 60 ms": a count right before the words.
+bool is_decoder_closing(std::string_view record)
+{
+    const size_t at = find_text(record, DECODER_CLOSING);
+    return at != std::string_view::npos && at > 0 && is_decimal_digit(record[at - 1]);
+}
+
 // Where the first " kbps" starts, or npos.
 size_t bitrate_unit(std::string_view record)
 {
@@ -73,13 +85,23 @@ size_t bitrate_unit(std::string_view record)
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     RecordReading reading;
-    if (message_line(record, ERROR_WORD, &reading.message) == 0) {
+    if (message_line(record, ERROR_WORD, &reading.message) == 0 ||
+        message_line(record, OVERWRITE_CANCELED, &reading.message) == 0) {
         reading.kind = RECORD_ERROR;
         return reading;
     }
     if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
         message_line(record, HEADER_WARNING, &reading.message) == 0) {
         reading.kind = RECORD_WARNING;
+        return reading;
+    }
+    if (is_decoder_closing(record)) {
+        reading.kind = RECORD_CLOSING;
+        return reading;
+    }
+    if (holds_text(record, OVERWRITE_QUESTION)) {
+        reading.kind = RECORD_WARNING;
+        reading.message = trim_blanks(record);
         return reading;
     }
     const size_t unit = bitrate_unit(record);

@@ -9,12 +9,15 @@ namespace oggenc {
 
 namespace {
 
-// "Done encoding file \"NAME\"" after each file, "Done encoding." after several.
-constexpr std::string_view CLOSING_LINE = "Done encoding";
+// "Done encoding file \"NAME\"" after each file, "Done encoding." after
+// several; the same in French.
+constexpr std::array<std::string_view, 2> CLOSING_LINES = {"Done encoding", "Fin de l'encodage"};
 
 // "BUG: Got zero samples from resampler: your file will be truncated" comes
 // before an ordinary closing line, but the file it wrote is cut: an error.
-constexpr std::array<MessagePrefix, 7> MESSAGES = {{
+// The French catalogue's "Erreur : " and failed write ("\u00c9" is its
+// capital E with an acute accent, in UTF-8) are the errors recorded under fr_FR.
+constexpr std::array<MessagePrefix, 9> MESSAGES = {{
     {"WARNING: ", RECORD_WARNING},
     {"Warning: ", RECORD_WARNING},
     {"ERROR: ", RECORD_ERROR},
@@ -22,14 +25,25 @@ constexpr std::array<MessagePrefix, 7> MESSAGES = {{
     {"BUG: ", RECORD_ERROR},
     {"Failed ", RECORD_ERROR},
     {"Couldn't ", RECORD_ERROR},
+    {"Erreur", RECORD_ERROR},
+    {"\u00c9criture dans le flux de sortie infructueuse", RECORD_ERROR},
 }};
+
+bool is_closing(std::string_view text)
+{
+    for (const std::string_view closing : CLOSING_LINES) {
+        if (text.starts_with(closing))
+            return true;
+    }
+    return false;
+}
 
 // "[ 19.0%]" at the start of `text`: its percentage as a fraction.
 int read_bracketed_percent(std::string_view text, double* fraction)
 {
     if (!text.starts_with('['))
         return -1;
-    const size_t used = read_percent(text_part(text, 1), fraction);
+    const size_t used = read_percent(text_part(text, 1), fraction, DECIMAL_POINT_OR_COMMA);
     if (used == 0 || !text_part(text, 1 + used).starts_with(']'))
         return -1;
     return 0;
@@ -40,7 +54,7 @@ int read_bracketed_percent(std::string_view text, double* fraction)
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     const std::string_view text = trim_blanks(record);
-    if (text.starts_with(CLOSING_LINE))
+    if (is_closing(text))
         return {RECORD_CLOSING, 1.0, {}};
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_bracketed_percent(text, &reading.fraction) == 0)

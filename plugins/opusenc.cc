@@ -10,22 +10,29 @@ namespace opusenc {
 namespace {
 
 constexpr std::string_view CLOSING_LINE = "Encoding complete";
+constexpr std::string_view DECODER_CLOSING_LINE = "Decoding complete";
 // "[|] " ahead of the percentage: a bracket, the spinner, a bracket.
 constexpr size_t SPINNER_SIZE = 3;
 
-constexpr std::array<MessagePrefix, 5> MESSAGES = {{
+// "Encoding aborted: write failed" on a full disk; opusdec's "Failed to
+// open 'missing.opus'.".
+constexpr std::array<MessagePrefix, 7> MESSAGES = {{
     {"Warning: ", RECORD_WARNING},
     {"WARNING: ", RECORD_WARNING},
     {"Error: ", RECORD_ERROR},
     {"ERROR: ", RECORD_ERROR},
     {"Invalid ", RECORD_ERROR},
+    {"Encoding aborted", RECORD_ERROR},
+    {"Failed to ", RECORD_ERROR},
 }};
 
-// opusenc reports an input it cannot open with perror(name): the name, ": "
-// and the system's message. These are the messages open(2) gives for a path.
-constexpr std::array<std::string_view, 6> OPEN_FAILURES = {
+// opusenc reports a file it cannot open with perror(name): the name, ": "
+// and the system's message. These are the messages open(2) gives for a
+// path, an output in a read-only folder or on a full disk among them.
+constexpr std::array<std::string_view, 8> OPEN_FAILURES = {
     ": No such file or directory", ": Permission denied", ": Is a directory",
     ": Not a directory", ": Too many levels of symbolic links", ": File name too long",
+    ": Read-only file system", ": No space left on device",
 };
 
 bool is_open_failure(std::string_view text)
@@ -50,7 +57,7 @@ int read_spinner_percent(std::string_view text, double* fraction)
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
     const std::string_view text = trim_blanks(record);
-    if (text.starts_with(CLOSING_LINE))
+    if (text.starts_with(CLOSING_LINE) || text.starts_with(DECODER_CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_spinner_percent(text, &reading.fraction) == 0)

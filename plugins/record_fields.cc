@@ -55,11 +55,13 @@ int message_line(std::string_view record, std::string_view word, std::string_vie
     return 0;
 }
 
-size_t read_percent(std::string_view text, double* fraction)
+size_t read_percent(std::string_view text, double* fraction, DecimalMarks marks)
 {
     const std::string_view rest = skip_blanks(text);
+    NumberSyntax syntax = ENCODER_FIGURE;
+    syntax.marks = marks;
     double percent = 0.0;
-    const size_t used = read_number(rest, ENCODER_FIGURE, &percent);
+    const size_t used = read_number(rest, syntax, &percent);
     if (used == 0 || used == rest.size() || rest[used] != '%' || percent > PERCENT_COMPLETE)
         return 0;
     *fraction = percent / PERCENT_COMPLETE;

@@ -30,11 +30,11 @@ struct MessagePrefix {
 [[nodiscard]] int message_line(std::string_view record, std::string_view word, std::string_view* message);
 
 // Reads a percentage at the start of `text`: blanks, an encoder's figure
-// (ENCODER_FIGURE: digits, then optionally '.' and more digits), then
-// '%' ("  19.0%"). Returns the bytes it took, '%' included, and sets
-// `fraction` to the percentage over 100, or returns 0, leaving `fraction`
-// alone, when there is none or it exceeds 100.
-[[nodiscard]] size_t read_percent(std::string_view text, double* fraction);
+// (ENCODER_FIGURE: digits, then optionally a decimal mark of `marks` and
+// more digits), then '%' ("  19.0%", "  4,8%"). Returns the bytes it took,
+// '%' included, and sets `fraction` to the percentage over 100, or returns
+// 0, leaving `fraction` alone, when there is none or it exceeds 100.
+[[nodiscard]] size_t read_percent(std::string_view text, double* fraction, DecimalMarks marks = DECIMAL_POINT);
 
 // Reads "DONE/TOTAL" (whole numbers, blanks before DONE allowed) at the start
 // of `text` as the fraction DONE/TOTAL. Returns 0 and sets `fraction`, or -1

@@ -33,17 +33,27 @@ constexpr std::array<MessagePrefix, 10> MESSAGES = {{
     {"twolame_", RECORD_ERROR},
 }};
 
+// A frame line: its figure once "%)" has come, or the error printed after it.
+RecordReading read_frame_line(std::string_view record)
+{
+    const size_t end = find_text(record, FRAME_LINE_END);
+    if (end == std::string_view::npos)
+        return {};
+    const RecordReading after = message_by_prefix(text_part(record, end + FRAME_LINE_END.size()), MESSAGES);
+    if (after.kind == RECORD_ERROR)
+        return after;
+    RecordReading reading{RECORD_FIGURE, 0.0, {}};
+    if (read_count_fraction(text_part(record, FRAME_LINE.size()), &reading.fraction) == 0)
+        return reading;
+    return {};
+}
+
 } // namespace
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    if (record.starts_with(FRAME_LINE)) {
-        RecordReading reading{RECORD_FIGURE, 0.0, {}};
-        if (holds_text(record, FRAME_LINE_END) &&
-            read_count_fraction(text_part(record, FRAME_LINE.size()), &reading.fraction) == 0)
-            return reading;
-        return {};
-    }
+    if (record.starts_with(FRAME_LINE))
+        return read_frame_line(record);
     if (record.starts_with(CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
     const std::string_view reason = trim_blanks(record);

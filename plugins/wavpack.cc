@@ -11,20 +11,33 @@ namespace {
 
 constexpr std::string_view FIGURE_END = "% done";
 // "created OUT in 1.27 secs (...)"; "creating OUT," starts every run.
-constexpr std::string_view CLOSING_START = "created ";
+// wvunpack says "restored" and "restoring".
+constexpr std::array<std::string_view, 2> CLOSING_STARTS = {"created ", "restored "};
 constexpr std::string_view CLOSING_TIME = " secs";
 // wavpack ends most errors with '!' ("can't open file missing.wav!"). The
 // table holds its warnings, some of which end so too, and the starts of the
 // errors that do not.
 constexpr char ERROR_END = '!';
 
-constexpr std::array<MessagePrefix, 5> MESSAGES = {{
+// Its question before it overwrites an output, "overwrite a.wv
+// (yes/no/all)? ", is a warning: on no answer wavpack quits without a word.
+constexpr std::array<MessagePrefix, 6> MESSAGES = {{
     {"warning: ", RECORD_WARNING},
     {"WARNING: ", RECORD_WARNING},
+    {"overwrite ", RECORD_WARNING},
     {"couldn't ", RECORD_ERROR},
     {"can't ", RECORD_ERROR},
     {"not overwriting ", RECORD_ERROR},
 }};
+
+bool is_closing(std::string_view text)
+{
+    for (const std::string_view start : CLOSING_STARTS) {
+        if (text.starts_with(start) && holds_text(text, CLOSING_TIME))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -34,7 +47,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_percent_before(text, FIGURE_END, &reading.fraction) == 0)
         return reading;
-    if (text.starts_with(CLOSING_START) && holds_text(text, CLOSING_TIME))
+    if (is_closing(text))
         return {RECORD_CLOSING, 1.0, {}};
     reading = message_by_prefix(text, MESSAGES);
     if (reading.kind == RECORD_NOTHING && text.ends_with(ERROR_END))

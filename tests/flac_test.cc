@@ -40,6 +40,19 @@ const RecordCase RECORD_CASES[] = {
      "WARNING: notawave.wav is not a WAVE file; treating as a raw file"},
     {"a warning with a figure's words in it", "x.wav: WARNING: unexpected EOF; expected 100% complete", RECORD_WARNING,
      0.0, "x.wav: WARNING: unexpected EOF; expected 100% complete"},
+    {"decoding's last record", "done         ", RECORD_CLOSING, 0.0, ""},
+    {"testing's last record", "ok                    ", RECORD_CLOSING, 0.0, ""},
+    {"a decode with no figure before its end", "x.flac: done         ", RECORD_CLOSING, 0.0, ""},
+    {"a test with no figure before its end", "x.flac: ok", RECORD_CLOSING, 0.0, ""},
+    {"a test's figure", "x.flac: testing, 43% complete", RECORD_FIGURE, 0.43, ""},
+    {"done among other words", "x.flac: all done", RECORD_NOTHING, 0.0, ""},
+    {"an input named done", "done.wav: 5% complete", RECORD_FIGURE, 0.05, ""},
+    {"a lost frame", "*** Got error code 0:FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC", RECORD_WARNING, 0.0,
+     "*** Got error code 0:FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC"},
+    {"a lost frame after the name", "corrupt.flac: *** Got error code 1:FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER",
+     RECORD_WARNING, 0.0, "corrupt.flac: *** Got error code 1:FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER"},
+    {"a damaged stream", "corrupt.flac: ERROR while decoding data", RECORD_ERROR, 0.0,
+     "corrupt.flac: ERROR while decoding data"},
     {"the usage hint after an error", "Type \"flac\" for a usage summary or \"flac --help\" for all options",
      RECORD_NOTHING, 0.0, ""},
 };
@@ -70,6 +83,15 @@ TEST(FlacOutput, TheClosingLineGivesTheWholeRunAtOnce)
     EXPECT_EQ(replay_lines(flac::parse_record, {"x.wav: 100% complete\b\b", "wrote 1 bytes\r\n"}), "[P 1.000000]\n");
 }
 
+TEST(FlacOutput, DecodingAndTestingEndAtTheWholeRun)
+{
+    EXPECT_EQ(replay_lines(flac::parse_record, {"x.flac: 35% complete\b\b\b\b\b\b\b\b\b\b\b\b70% complete"
+                                                "\b\b\b\b\b\b\b\b\b\b\b\bdone         \r\n"}),
+              "[P 1.000000]\n");
+    EXPECT_EQ(replay_lines(flac::parse_record, {"x.flac: testing, 43% complete\b\b\b", "ok        \r\n"}),
+              "[P 0.430000]\n[P 1.000000]\n");
+}
+
 TEST(FlacOutput, WarningsAndErrorsGoOutAsTheyCome)
 {
     EXPECT_EQ(replay_lines(flac::parse_record, {"WARNING: \"a.wav\" is not a WAVE file\r\nERROR: for encoding a raw file"
@@ -82,7 +104,8 @@ TEST(FlacOutput, AFigureCutAtAnyOffsetIsReportedOnceComplete)
 {
     for (const std::string_view record : {"x.wav: 42% complete, ratio=0.481\b"sv, "\r-: 42% complete, ratio=0.481\r"sv,
                                           "wrote 25457422 bytes, ratio=0.481\r"sv,
-                                          "ERROR: can't open input file missing.wav\r"sv})
+                                          "ERROR: can't open input file missing.wav\r"sv, "done         \r"sv,
+                                          "x.flac: ok\r"sv})
         EXPECT_TRUE(reported_once_complete(flac::parse_record, record));
 }
 

@@ -17,6 +17,16 @@ const RecordingCase LAME_RECORDINGS[] = {
     {"lame-3.100-raw-warning", {1.0, {"W WARNING: libsndfile may ignore -r and perform fseek's on the input."}}},
     // No LAME tag at 8 kbps: the last panel's 30/30 is the end.
     {"lame-3.100-1khz", {1.0, {}}},
+    {"lame-3.100-de-DE", {1.0, {}}},
+    // Decoding: the frame counter is the figure, and its last frame the end.
+    {"lame-3.100-decode", {1.0, {}}},
+    {"lame-3.100-decode-missing", {NO_PROGRESS, {"E Could not find \"missing.mp3\".", "E Can't init infile 'missing.mp3'"}}},
+    // A full disk: the panel's last frame line, 400/1150, is where it stopped;
+    // the error is printed on that panel's last line.
+    {"lame-3.100-disk-full", {0.347826, {"E Error writing mp3 output"}}},
+    {"lame-3.100-read-only", {NO_PROGRESS, {"E Can't init outfile '/tmp/ro/o.mp3'"}}},
+    // Ctrl-C: the last frame line, 4300/6892.
+    {"lame-3.100-ctrl-c", {0.623912, {}}},
 };
 
 class LameRecording : public testing::TestWithParam<RecordingCase> {};
@@ -38,6 +48,7 @@ const std::vector<EncoderCase> LAME_RUNS = {
     {"VBR", "lame -V2 pink.wav vbr.mp3", true, nullptr},
     {"standard input, which lame shows no progress for", "lame - stdin.mp3 < pink.wav", false, nullptr},
     {"missing file", "lame missing.wav missing.mp3", false, "Could not open sound file"},
+    {"decoding", "lame --quiet pink.wav decoded.mp3 && lame --decode decoded.mp3 decoded.wav", true, nullptr},
 };
 
 TEST(LameEncoder, SeveralRunsThroughPipesAtOnce)

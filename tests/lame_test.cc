@@ -38,6 +38,16 @@ const RecordCase LAME_RECORDS[] = {
     {"output it cannot write", "Can't init outfile '/nonexist/o.mp3'", RECORD_ERROR, 0.0,
      "Can't init outfile '/nonexist/o.mp3'"},
     {"unsupported input", "Unsupported sample rate: 1", RECORD_ERROR, 0.0, "Unsupported sample rate: 1"},
+    {"a full disk, on the panel's last line", "  128.0      100.0        99.6   0.2   0.1\x1b[KError writing mp3 output ",
+     RECORD_ERROR, 0.0, "Error writing mp3 output"},
+    {"a full disk on a line of its own", "Error writing mp3 output ", RECORD_ERROR, 0.0, "Error writing mp3 output"},
+    {"a decoded frame", "Frame#     2/767    128 kbps  LMSR           ", RECORD_FIGURE, 2.0 / 767, ""},
+    {"the last decoded frame", "Frame#   767/767    128 kbps   MS            ", RECORD_FIGURE, 1.0, ""},
+    {"a decoded frame before its bitrate", "Frame#     2/767", RECORD_NOTHING, 0.0, ""},
+    {"a decoded frame past the total", "Frame#   768/767    128 kbps   MS", RECORD_NOTHING, 0.0, ""},
+    {"the decoder's input line", "input:  x.mp3  (44.1 kHz, 2 channels, MPEG-1 Layer III)", RECORD_NOTHING, 0.0, ""},
+    {"the decoder's missing file", "Could not find \"missing.mp3\".", RECORD_ERROR, 0.0,
+     "Could not find \"missing.mp3\"."},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
 

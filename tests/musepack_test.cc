@@ -37,6 +37,13 @@ const RecordCase RECORD_CASES[] = {
      "ERROR: 'RIFF' not found in WAVE header!"},
     {"a truncated WAVE file", "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s    ", RECORD_WARNING,
      0.0, "WAVE file has incorrect header: header: 3.000 s, contents: 0.500 s"},
+    {"the question before an overwrite, answered",
+     "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!", RECORD_WARNING, 0.0,
+     "mpcenc: Output file 'existing.mpc' already exists, overwrite (Y/n)? No!!!"},
+    {"the overwrite refused", "*** Canceled overwrite ***", RECORD_ERROR, 0.0, "*** Canceled overwrite ***"},
+    {"mpcdec's last line", "2646000 samples decoded in 60 ms (988.43x)", RECORD_CLOSING, 0.0, ""},
+    {"samples decoded without a count", "no samples decoded in time", RECORD_NOTHING, 0.0, ""},
+    {"mpcdec's banner", "mpcdec - Musepack (MPC) decoder v1.0.0 (C) 2006-2009 MDT", RECORD_NOTHING, 0.0, ""},
 };
 
 class MusepackRecord : public testing::TestWithParam<RecordCase> {};

@@ -31,6 +31,24 @@ const RecordCase OGGENC_RECORDS[] = {
     {"header warning", "Warning: INVALID format chunk in wav header.", RECORD_WARNING, 0.0,
      "Warning: INVALID format chunk in wav header."},
     {"write failure", "Failed writing data to output stream", RECORD_ERROR, 0.0, "Failed writing data to output stream"},
+    {"a decimal comma, under de_DE", "\t[  4,8%] [ 0m00s remaining] | ", RECORD_FIGURE, 0.048, ""},
+    {"100 with a comma", "\t[100,0%] [ 0m00s remaining] - ", RECORD_FIGURE, 1.0, ""},
+    {"two decimal marks", "\t[ 4,8.1%] [ 0m00s remaining] - ", RECORD_NOTHING, 0.0, ""},
+    {"the closing line in French", "Fin de l'encodage du fichier \u00ab o.ogg \u00bb", RECORD_CLOSING, 1.0, ""},
+    {"the summary in French", "\tLongueur de fichier :  0m 21,0s", RECORD_NOTHING, 0.0, ""},
+    {"a missing file in French",
+     "Erreur : impossible d'ouvrir le fichier d'entr\u00e9e \u00ab missing.wav \u00bb : Aucun fichier ou dossier de ce "
+     "type",
+     RECORD_ERROR, 0.0,
+     "Erreur : impossible d'ouvrir le fichier d'entr\u00e9e \u00ab missing.wav \u00bb : Aucun fichier ou dossier de ce "
+     "type"},
+    {"a failed write in French", "\u00c9criture dans le flux de sortie infructueuse", RECORD_ERROR, 0.0,
+     "\u00c9criture dans le flux de sortie infructueuse"},
+    {"oggdec's figure", "\t[ 99.5%]", RECORD_FIGURE, 0.995, ""},
+    {"oggdec's figure with a comma", "\t[  4,0%]", RECORD_FIGURE, 0.04, ""},
+    {"oggdec's banner", "Decoding \"x.ogg\" to \"x.wav\"", RECORD_NOTHING, 0.0, ""},
+    {"oggdec's missing file", "ERROR: Failed to open input file: No such file or directory", RECORD_ERROR, 0.0,
+     "ERROR: Failed to open input file: No such file or directory"},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
 
@@ -58,6 +76,12 @@ const ChunkCase OGGENC_CHUNKS[] = {
      "[P 1.000000]\n"},
     {"length unknown, then the closing line", {"\r\tEncoding [ 0m00s so far] | \r\tEncoding [ 0m01s so far] / ", "\r\nDone encoding file \"o.ogg\"\r\n"},
      "[P 1.000000]\n"},
+    {"a full disk: the error, and no 1.0 for the closing line over the cut file",
+     {"\r\t[ 34.1%] [ 0m00s remaining] / \r\t[ 35.6%] [ 0m00s remaining] - \r\n",
+      "Failed writing data to output stream\r\n\r\n\r\n\r\nDone encoding file \"/tmp/full/o.ogg\"\r\n"},
+     "[P 0.356000]\n[E \"Failed writing data to output stream\"]\n"},
+    {"figures with a decimal comma", {"\r\t[  3,2%] [ 0m00s remaining] | \r\t[  6,3%] [ 0m00s remaining] / \r"},
+     "[P 0.063000]\n"},
     {"an error with quotes", {"ERROR: Cannot open input file \"missing.wav\": No such file or directory\r\n"},
      "[E \"ERROR: Cannot open input file \\\"missing.wav\\\": No such file or directory\"]\n"},
 };

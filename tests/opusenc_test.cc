@@ -28,6 +28,13 @@ const RecordCase OPUSENC_RECORDS[] = {
      "ERROR: Preposterous sample rate in WAV header: 0 Hz"},
     {"header warning", "Warning: INVALID format chunk in wav header.", RECORD_WARNING, 0.0,
      "Warning: INVALID format chunk in wav header."},
+    {"a full disk", "Encoding aborted: write failed", RECORD_ERROR, 0.0, "Encoding aborted: write failed"},
+    {"output in a read-only folder", "/tmp/ro/o.opus: Read-only file system", RECORD_ERROR, 0.0,
+     "/tmp/ro/o.opus: Read-only file system"},
+    {"opusdec's time decoded, no share of the whole", "[/] 00:00:06", RECORD_NOTHING, 0.0, ""},
+    {"opusdec's closing line", "Decoding complete.        ", RECORD_CLOSING, 1.0, ""},
+    {"opusdec's banner", "Decoding to 44100 Hz (2 channels)", RECORD_NOTHING, 0.0, ""},
+    {"opusdec's missing file", "Failed to open 'missing.opus'.", RECORD_ERROR, 0.0, "Failed to open 'missing.opus'."},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
 

@@ -97,6 +97,32 @@ TEST(Follow, MessagesGoOutAtOnceAndLeaveTheFigureWaiting)
     EXPECT_EQ(fraction, 0.4);
 }
 
+// oggenc on a full disk prints its error, then "Done encoding file" over the cut file.
+TEST(Follow, AfterAnErrorNeitherFiguresNorTheClosingLineAreReported)
+{
+    FollowState state;
+    double fraction = -1.0;
+    follow_quietly(&state, figure(0.35));
+    EXPECT_EQ(follow_record(&state, {RECORD_ERROR, 0.0, "write failed"}, &fraction), FOLLOW_MESSAGE);
+    follow_quietly(&state, figure(0.5));
+    follow_quietly(&state, CLOSING);
+    ASSERT_EQ(take_due_figure(&state, &fraction), 0);
+    EXPECT_EQ(fraction, 0.35);
+    follow_quietly(&state, figure(1.0));
+    EXPECT_EQ(take_due_figure(&state, &fraction), -1);
+    EXPECT_EQ(follow_record(&state, {RECORD_WARNING, 0.0, "and more"}, &fraction), FOLLOW_MESSAGE);
+}
+
+TEST(Follow, AWarningLeavesTheRunToComplete)
+{
+    FollowState state;
+    double fraction = -1.0;
+    EXPECT_EQ(follow_record(&state, {RECORD_WARNING, 0.0, "header length"}, &fraction), FOLLOW_MESSAGE);
+    follow_quietly(&state, figure(0.5));
+    ASSERT_EQ(follow_record(&state, CLOSING, &fraction), FOLLOW_PROGRESS);
+    EXPECT_EQ(fraction, 1.0);
+}
+
 TEST(Follow, AGrowingRecordGivesOnlyItsFigure)
 {
     FollowState state;

@@ -101,6 +101,65 @@ TEST_P(RunEncoder, MissingInputPassesOnTheEncodersErrorAndStatus)
 INSTANTIATE_TEST_SUITE_P(Encoders, RunEncoder, testing::ValuesIn(ENCODER_CASES),
                          [](const testing::TestParamInfo<EncoderCase>& param) { return param.param.encoder; });
 
+// A decoder, or flac's tester, which the table maps to its encoder's plugin:
+// `encode` makes its input x.EXT from in.wav, `decode` is the command followed.
+struct DecoderCase {
+    const char* what;
+    const char* encode;
+    std::vector<std::string> decode;
+};
+
+void PrintTo(const DecoderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const DecoderCase DECODER_CASES[] = {
+    {"flac_decoding", "flac -s -f -o x.flac in.wav", {"flac", "-d", "-f", "-o", "d.wav", "x.flac"}},
+    {"flac_testing", "flac -s -f -o x.flac in.wav", {"flac", "-t", "x.flac"}},
+    {"lame_decoding", "lame --quiet in.wav x.mp3", {"lame", "--decode", "x.mp3", "d.wav"}},
+    {"oggdec", "oggenc -Q -o x.ogg in.wav", {"oggdec", "-o", "d.wav", "x.ogg"}},
+    // opusdec prints no share of the whole: its end is its only progress.
+    {"opusdec", "opusenc --quiet in.wav x.opus", {"opusdec", "x.opus", "d.wav"}},
+    {"wvunpack", "wavpack -q in.wav -o x.wv", {"wvunpack", "-y", "x.wv", "-o", "d.wav"}},
+    // mpcdec prints no progress at all, but its last line is its end.
+    {"mpcdec", "mpcenc --overwrite in.wav x.mpc", {"mpcdec", "x.mpc", "d.wav"}},
+};
+
+class RunDecoder : public testing::TestWithParam<DecoderCase> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(RunDecoder, IsFollowedToItsEnd)
+{
+    const DecoderCase& c = GetParam();
+    const std::string encoder = c.encode;
+    for (const std::string& program : {encoder.substr(0, encoder.find(' ')), c.decode[0]}) {
+        if (!program_available(program))
+            GTEST_SKIP() << program << " is not installed";
+    }
+    SKIP_WITHOUT_SOX();
+    constexpr int INPUT_SECONDS = 20;
+    const std::string wav = make_wav(folder, INPUT_SECONDS);
+    ASSERT_FALSE(wav.empty()) << "sox could not make the input";
+    std::error_code moved;
+    std::filesystem::rename(wav, folder.file("in.wav"), moved);
+    ASSERT_FALSE(moved) << moved.message();
+    const ProcessRun encoded = run_to_end({.shell = c.encode, .directory = folder.path().string()});
+    ASSERT_TRUE(exited_with(encoded.status, 0)) << encoded.err;
+    Launch launch = run_launch(with_encoder({}, c.decode));
+    launch.directory = folder.path().string();
+    const ProcessRun run = run_to_end(launch);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.status << run.err;
+    int invalid = 0;
+    EXPECT_TRUE(valid_rising_progress(progress_lines(run.out, &invalid), 1.0, 1.0)) << run.out;
+    EXPECT_EQ(invalid, 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, RunDecoder, testing::ValuesIn(DECODER_CASES),
+                         [](const testing::TestParamInfo<DecoderCase>& param) { return param.param.what; });
+
 class RunProgram : public testing::Test {
 protected:
     TempFolder folder;

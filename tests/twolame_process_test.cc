@@ -16,6 +16,11 @@ const RecordingCase TWOLAME_RECORDINGS[] = {
      {NO_PROGRESS,
       {"E twolame_get_version_for_samplerate: 8000 is not a legal sample rate",
        "E twolame_init_params(): invalid samplerate: 8000", "E Error: configuring libtwolame encoder failed."}}},
+    // A full disk: the error comes right after the frame line of 331/1149,
+    // on its line; 327/1149 is the last whole figure.
+    {"twolame-0.4.0-disk-full", {0.284595, {"E error while writing to output file: No space left on device"}}},
+    {"twolame-0.4.0-read-only", {NO_PROGRESS, {"E Failed to open output file: Read-only file system"}}},
+    {"twolame-0.4.0-de-DE", {1.0, {}}},
 };
 
 class TwolameRecording : public testing::TestWithParam<RecordingCase> {};

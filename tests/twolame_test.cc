@@ -33,6 +33,9 @@ const RecordCase TWOLAME_RECORDS[] = {
      "Failed to open output file: No such file or directory"},
     {"library warning", "Warning: Can't do Joint Stereo with VBR, switching to normal stereo.", RECORD_WARNING, 0.0,
      "Warning: Can't do Joint Stereo with VBR, switching to normal stereo."},
+    {"a frame line followed by other text", "Encoding frame: 331/1149 (28%) ", RECORD_FIGURE, 331.0 / 1149, ""},
+    {"output in a read-only folder", "Failed to open output file: Read-only file system", RECORD_ERROR, 0.0,
+     "Failed to open output file: Read-only file system"},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
 
@@ -55,6 +58,16 @@ const ChunkCase TWOLAME_CHUNKS[] = {
      {"\rEncoding frame: 3/1149 (0%)\rEncoding frame: 7/1149 (0%)\rEncoding frame: 11/1149 (0%)\r"},
      "[P 0.009574]\n"},
     {"a frame line cut inside its total", {"\rEncoding frame: 103/11", "49 (8%)\r"}, "[P 0.089643]\n"},
+    // The error is printed on the last frame line's line: it goes out, and
+    // the figure before it stays the last.
+    {"a full disk, right after the last frame line",
+     {"\rEncoding frame: 327/1149 (28%)\rEncoding frame: 331/1149 (28%)error while writing to output file: No space "
+      "left on device\r\n"},
+     "[E \"error while writing to output file: No space left on device\"]\n[P 0.284595]\n"},
+    {"a full disk after a frame line that went out whole",
+     {"\rEncoding frame: 327/1149 (28%)\rEncoding frame: 331/1149 (28%)", "error while writing to output file: No "
+      "space left on device\r\n"},
+     "[P 0.288077]\n[E \"error while writing to output file: No space left on device\"]\n"},
     {"the last frame line and the closing line",
      {"\rEncoding frame: 1147/1149 (99%)\rEncoding frame: 1149/1149 (100%)\r\nEncoding Finished.\r\nTotal bytes written: 702.42 KB.\r\n"},
      "[P 1.000000]\n"},

@@ -29,6 +29,16 @@ const RecordCase WAVPACK_RECORDS[] = {
      "warning: couldn't update WavPack header with actual length!"},
     {"library version warning", " WARNING: WAVPACK using libwavpack version 5.5.0, expected 5.6.0 (see README)",
      RECORD_WARNING, 0.0, "WARNING: WAVPACK using libwavpack version 5.5.0, expected 5.6.0 (see README)"},
+    {"a full disk", "can't write WavPack data, disk probably full!                                ", RECORD_ERROR,
+     0.0, "can't write WavPack data, disk probably full!"},
+    {"the question before an overwrite", "overwrite a.wv (yes/no/all)? ", RECORD_WARNING, 0.0,
+     "overwrite a.wv (yes/no/all)?"},
+    {"wvunpack's figure", "restoring x.wav,   0% done...", RECORD_FIGURE, 0.0, ""},
+    {"wvunpack's closing line", "restored x.wav in 0.18 secs (lossless, 51.15%)                                ",
+     RECORD_CLOSING, 1.0, ""},
+    {"restored without a time", "restored x.wav", RECORD_NOTHING, 0.0, ""},
+    {"wvunpack's missing file, no name", "can't open file                                ", RECORD_ERROR, 0.0,
+     "can't open file"},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
 
