@@ -376,9 +376,8 @@ TEST_F(Runs, AHostThatReadsSlowlyLosesNoneOfThePluginsReports)
 }
 
 // An encoder that floods its terminal faster than the plugin reads, then
-// fails and says its last: whatever had to go of the flood, the tail is
-// what a host needs, and no record that the encoder never wrote may come
-// of what went.
+// says its last: whatever had to go of the flood, the tail is what a host
+// needs, and no record that the encoder never wrote may come of what went.
 struct BurstCase {
     const char* name;
     const char* burst; // shell words writing the flood
@@ -400,24 +399,40 @@ protected:
     void SetUp() override { put_plugins_on_path(); }
 };
 
-TEST_P(Burst, TheErrorAndTheClosingLineAlwaysComeThrough)
+// The last lines after each flood: a warning and the closing line, which
+// gives 1.0; or an error and the closing line, after which the last figure
+// stands, since the file the encoder closed is not whole.
+struct BurstTail {
+    const char* word; // flac's word for the kind
+    const char* message;
+    bool reaches_end;
+};
+
+const BurstTail BURST_TAILS[] = {
+    {"WARNING", "the disk is nearly full", true},
+    {"ERROR", "the disk is on fire", false},
+};
+
+TEST_P(Burst, TheLastLinesAlwaysComeThrough)
 {
     constexpr int RUNS = 20;
-    const std::string encoder = std::string("printf 'x.wav: 10% complete, ratio=0.500\\r'; ") + GetParam().burst +
-                                "; printf '\\nERROR: x.wav: the disk is on fire\\n'"
-                                "; printf 'x.wav: wrote 4000 bytes, ratio=0.500\\n'; exit 1";
-    for (int i = 0; i < RUNS; ++i) {
-        const RunResult run = follow(start(Argv({"/bin/sh", "-c", encoder}), table_plugin("flac")));
-        ASSERT_TRUE(run.ended);
-        EXPECT_EQ(run.outcome.exit_status, 1);
-        EXPECT_EQ(run.rejected, 0) << "run " << i;
-        ASSERT_EQ(run.messages.size(), 1U) << "run " << i << ": " << testing::PrintToString(run.messages);
-        EXPECT_NE(run.messages[0].find("the disk is on fire"), std::string::npos) << run.messages[0];
-        ASSERT_FALSE(run.progress.empty()) << "run " << i;
-        EXPECT_EQ(run.progress.back(), 1.0) << "run " << i;
-        // Only figures the encoder wrote: 10 %, the flood's, the end.
-        for (const double p : run.progress)
-            EXPECT_TRUE(p == 0.10 || p == 0.33 || p == 0.34 || p == 1.0) << "run " << i << ": " << p;
+    for (const BurstTail& tail : BURST_TAILS) {
+        const std::string encoder = std::string("printf 'x.wav: 10% complete, ratio=0.500\\r'; ") +
+                                    GetParam().burst + "; printf '\\n" + tail.word + ": x.wav: " + tail.message +
+                                    "\\nx.wav: wrote 4000 bytes, ratio=0.500\\n'";
+        for (int i = 0; i < RUNS; ++i) {
+            const RunResult run = follow(start(Argv({"/bin/sh", "-c", encoder}), table_plugin("flac")));
+            ASSERT_TRUE(run.ended);
+            EXPECT_EQ(run.rejected, 0) << "run " << i;
+            ASSERT_EQ(run.messages.size(), 1U) << "run " << i << ": " << testing::PrintToString(run.messages);
+            EXPECT_NE(run.messages[0].find(tail.message), std::string::npos) << run.messages[0];
+            EXPECT_EQ(run.outcome.last.kind == VANTREL_PROGRESS && run.outcome.last.progress == 1.0,
+                      tail.reaches_end)
+                << "run " << i << " after the " << tail.word;
+            // Only figures the encoder wrote: 10 %, the flood's, the end.
+            for (const double p : run.progress)
+                EXPECT_TRUE(p == 0.10 || p == 0.33 || p == 0.34 || p == 1.0) << "run " << i << ": " << p;
+        }
     }
 }
 
