@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "program_relay.h"
+
+#include "eintr.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// A program that writes without a pause still lets the tester poll on
+// time: one turn passes on this many chunks at most.
+constexpr int TURN_CHUNKS = 64;
+
+void close_end(int* fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
+// Taken before a write: what came in after it may answer it, what came in
+// before cannot.
+void mark_reports(ProgramRelay* relay, const ReportPlace& reports)
+{
+    int waiting = 0;
+    if (ioctl(reports.fd, FIONREAD, &waiting) != 0)
+        waiting = 0; // a mark too low only lets a report count as later
+    relay->report_mark = reports.taken + waiting;
+    relay->output_seen = true;
+}
+
+// Writes what is pending as far as the plugin's input takes it. A terminal
+// whose master has closed (the plugin has gone) says EIO: what is pending
+// then has no reader and is dropped.
+void write_pending(ProgramRelay* relay, const ReportPlace& reports)
+{
+    while (relay->start < relay->end) {
+        mark_reports(relay, reports);
+        if (relay->plugin_fd < 0)
+            break;
+        const ssize_t put = retry_on_eintr(
+            [&] { return write(relay->plugin_fd, relay->pending.data() + relay->start, relay->end - relay->start); });
+        if (put < 0 && errno == EAGAIN)
+            return;
+        if (put < 0)
+            close_end(&relay->plugin_fd);
+        else
+            relay->start += static_cast<size_t>(put);
+    }
+    relay->start = relay->end = 0;
+}
+
+// Reads one chunk when nothing is pending. The end of the program's output
+// is EIO on a terminal whose writers have all closed.
+[[nodiscard]] int read_output(ProgramRelay* relay)
+{
+    if (relay->program_fd < 0 || relay->end > 0)
+        return 0;
+    const ssize_t got =
+        retry_on_eintr([&] { return read(relay->program_fd, relay->pending.data(), relay->pending.size()); });
+    if (got > 0) {
+        relay->end = static_cast<size_t>(got);
+    } else if (got == 0 || errno == EIO) {
+        close_end(&relay->program_fd);
+    } else if (errno != EAGAIN) {
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void watch_relay(const ProgramRelay& relay, std::span<pollfd, RELAY_POLL_SLOTS> watched)
+{
+    const bool pending = relay.start < relay.end;
+    watched[0] = pollfd{pending ? -1 : relay.program_fd, POLLIN, 0};
+    watched[1] = pollfd{pending ? relay.plugin_fd : -1, POLLOUT, 0};
+}
+
+int pass_on_output(ProgramRelay* relay, const ReportPlace& reports)
+{
+    for (int chunk = 0; chunk < TURN_CHUNKS; ++chunk) {
+        write_pending(relay, reports);
+        if (relay->end > 0)
+            return 0; // the plugin's input is full
+        if (read_output(relay) != 0)
+            return -1;
+        if (relay->end == 0)
+            break;
+    }
+    write_pending(relay, reports);
+    if (relay->program_fd < 0 && relay->end == 0)
+        close_end(&relay->plugin_fd);
+    return 0;
+}
