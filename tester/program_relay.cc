@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace {
 
@@ -21,10 +22,21 @@ void close_end(int* fd)
     *fd = -1;
 }
 
-// Taken before a write: what came in after it may answer it, what came in
-// before cannot.
+// Blanks and line endings carry no progress: a program that ends its last
+// line a moment after the text, or adds an empty line, has written nothing
+// that a report should follow.
+[[nodiscard]] bool carries_text(const ProgramRelay& relay)
+{
+    const std::string_view pending(relay.pending.data() + relay.start, relay.end - relay.start);
+    return pending.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+// Taken before a write of text: what came in after it may answer it, what
+// came in before cannot.
 void mark_reports(ProgramRelay* relay, const ReportPlace& reports)
 {
+    if (!carries_text(*relay))
+        return;
     int waiting = 0;
     if (ioctl(reports.fd, FIONREAD, &waiting) != 0)
         waiting = 0; // a mark too low only lets a report count as later

@@ -20,10 +20,10 @@ struct ProgramRelay {
     std::array<char, 4096> pending{}; // read from the program, not yet taken by the plugin
     size_t start = 0;
     size_t end = 0;
-    bool output_seen = false; // the program wrote something
-    // The plugin's report bytes that had come in when the program's output
+    bool output_seen = false; // the program wrote text: more than blanks and line endings
+    // The plugin's report bytes that had come in when the program's text
     // was last passed on: a report that ends within them was written before
-    // the plugin could have read that output.
+    // the plugin could have read that text.
     long long report_mark = 0;
 };
 
@@ -39,7 +39,7 @@ struct ReportPlace {
 void watch_relay(const ProgramRelay& relay, std::span<pollfd, RELAY_POLL_SLOTS> watched);
 
 // Passes on what is waiting, without blocking, marking the reports at each
-// write. What the program writes once the plugin's input is gone is read and
+// write of text. What the program writes once the plugin's input is gone is read and
 // dropped. The plugin's input is closed once the program's output is over and
 // all of it passed on. Returns 0, or -1 with errno set when the program's
 // terminal cannot be read.

@@ -38,7 +38,7 @@ constexpr double COMPLETE = 1.0;
 [[nodiscard]] const char* after_output_text(const RunTally& tally)
 {
     if (!tally.program_wrote)
-        return "the program wrote nothing";
+        return "the program wrote no text";
     return progress_after_output(tally) ? "yes" : "no";
 }
 

@@ -22,8 +22,8 @@ struct RunTally {
     long long last_progress_end = -1; // where the last progress line ended in the plugin's output
     int polls_while_program_ran = 0;
     int outputs_while_program_ran = 0; // of those polls, the ones that found plugin output
-    bool program_wrote = false;        // the program wrote anything at all
-    long long output_mark = 0;         // the plugin's output in when the program's last output was passed on
+    bool program_wrote = false;        // the program wrote text, more than blanks and line endings
+    long long output_mark = 0;         // the plugin's output in when the program's last text was passed on
 };
 
 // How the run ended for each child.
