@@ -73,6 +73,26 @@ void print_child_end(const char* name, const Child& child, FILE* stream)
                      signal_name(WTERMSIG(child.status)));
 }
 
+// Each fault, then the verdict.
+void print_verdict(const RunTally& tally, const RunEnd& end, FILE* stream)
+{
+    std::array<const char*, MOST_FAULTS> faults{};
+    const size_t count = find_faults(tally, end, faults);
+    for (size_t at = 0; at < count && at < faults.size(); ++at)
+        std::fprintf(stream, "Fault : %s\n", faults[at]);
+    switch (judge_run(tally, end)) {
+    case RunVerdict::CLEAN:
+        std::fputs("Run : clean\n", stream);
+        break;
+    case RunVerdict::FAILED_AS_EXPECTED:
+        std::fputs("Run : failed as expected, the plugin reported the program's failure\n", stream);
+        break;
+    case RunVerdict::NOT_CLEAN:
+        std::fputs("Run : not clean\n", stream);
+        break;
+    }
+}
+
 } // namespace
 
 bool count_report(RunTally* tally, int result, double progress, long long line_end)
@@ -116,7 +136,7 @@ size_t find_faults(const RunTally& tally, const RunEnd& end, std::span<const cha
 {
     FaultList list{faults};
     add_fault(&list, !exited_zero(end.plugin), "the plugin did not end by itself with status 0");
-    add_fault(&list, end.ended_by_tester, "a child outlived the grace after the other ended");
+    add_fault(&list, end.ended_by_tester, "the tester ended a child that outlived the other");
     add_fault(&list, held_back(tally), "the plugin held its reports back until the program ended");
     add_fault(&list, tally.rejected > 0, "the plugin wrote lines that are no report");
     add_fault(&list, tally.backwards > 0, "progress went backwards");
@@ -158,19 +178,5 @@ void print_summary(const RunTally& tally, const RunEnd& end, FILE* stream)
     print_child_end("Plugin", end.plugin, stream);
     if (end.ended_by_tester)
         std::fputs("Ended by the tester : a child outlived the grace after the other ended\n", stream);
-    std::array<const char*, MOST_FAULTS> faults{};
-    const size_t count = find_faults(tally, end, faults);
-    for (size_t at = 0; at < count && at < faults.size(); ++at)
-        std::fprintf(stream, "Fault : %s\n", faults[at]);
-    switch (judge_run(tally, end)) {
-    case RunVerdict::CLEAN:
-        std::fputs("Run : clean\n", stream);
-        break;
-    case RunVerdict::FAILED_AS_EXPECTED:
-        std::fputs("Run : failed as expected, the plugin reported the program's failure\n", stream);
-        break;
-    case RunVerdict::NOT_CLEAN:
-        std::fputs("Run : not clean\n", stream);
-        break;
-    }
+    print_verdict(tally, end, stream);
 }

@@ -289,7 +289,7 @@ const VerdictCase VERDICT_CASES[] = {
     {"the program was killed without an error report", tally_with([](RunTally*) {}), {{1, false, true, SIGKILL}, PLUGIN_EXITED_ZERO, false}, RunVerdict::NOT_CLEAN, {"the program failed, but the plugin reported no error"}},
     {"the plugin failed", tally_with([](RunTally*) {}), {PROGRAM_EXITED_ZERO, {2, false, true, EXITED_ONE}, false}, RunVerdict::NOT_CLEAN, {"the plugin did not end by itself with status 0"}},
     {"the plugin crashed", tally_with([](RunTally*) {}), {PROGRAM_EXITED_ZERO, {2, false, true, SIGSEGV}, false}, RunVerdict::NOT_CLEAN, {"the plugin did not end by itself with status 0"}},
-    {"the plugin outlived the program", tally_with([](RunTally*) {}), {PROGRAM_EXITED_ZERO, {2, false, true, SIGTERM}, true}, RunVerdict::NOT_CLEAN, {"the plugin did not end by itself with status 0", "a child outlived the grace after the other ended"}},
+    {"the plugin outlived the program", tally_with([](RunTally*) {}), {PROGRAM_EXITED_ZERO, {2, false, true, SIGTERM}, true}, RunVerdict::NOT_CLEAN, {"the plugin did not end by itself with status 0", "the tester ended a child that outlived the other"}},
     // An error report: the run is judged by it, whatever its progress.
     {"an error for a program that failed", tally_with(with_error), PROGRAM_FAILED, RunVerdict::FAILED_AS_EXPECTED, {}},
     {"an error before any progress", tally_with([](RunTally* t) { with_error(t); t->progress_reports = 0; t->last_progress = -1.0; }), PROGRAM_FAILED, RunVerdict::FAILED_AS_EXPECTED, {}},
@@ -331,7 +331,7 @@ TEST(Summary, ListsEveryFigureAndHowEachChildEnded)
                                        "Plugin : killed by signal 9 (SIGKILL)\n"
                                        "Ended by the tester : a child outlived the grace after the other ended\n"
                                        "Fault : the plugin did not end by itself with status 0\n"
-                                       "Fault : a child outlived the grace after the other ended\n"
+                                       "Fault : the tester ended a child that outlived the other\n"
                                        "Run : not clean\n");
     std::free(text);
 }
