@@ -229,7 +229,8 @@ void wait_for_poll(TesterRun* run, const sigset_t& sleep_mask)
             stop_by_signal(run->pipeline, signal_number);
         if (pass_on_output(relay, ReportPlace{run->stream.fd, run->stream.reader.taken}) != 0) {
             std::array<char, 128> reason{};
-            fail_run(run->pipeline, "Cannot read the program's output", strerror_r(errno, reason.data(), reason.size()));
+            fail_run(run->pipeline, "Cannot read the program's output",
+                     strerror_r(errno, reason.data(), reason.size()));
         }
         const long long now = monotonic_ms();
         if (run->limit_at_ms >= 0 && now >= run->limit_at_ms)

@@ -12,7 +12,8 @@ constexpr long long MAX_LIMIT_SECONDS = 1'000'000'000;
 constexpr long long MS_PER_SECOND = 1000;
 
 constexpr std::string_view HELP =
-    "usage: Vantrel_plugin_tester [--pipe] [--until-exit] [--limit SECONDS] \"program command with args\" \"plugin command\"\n"
+    "usage: Vantrel_plugin_tester [--pipe] [--until-exit] [--limit SECONDS] "
+    "\"program command with args\" \"plugin command\"\n"
     "Runs the program with its output flowing into the plugin and shows, every 0.475 s, one line of the plugin's\n"
     "output and the report it decodes to.\n"
     "  --pipe             the plugin writes its reports to a pipe, not a pseudo-terminal\n"
@@ -34,7 +35,8 @@ int read_seconds(std::string_view text, long long* milliseconds)
     const size_t point = std::min(text.find('.'), text.size());
     const std::string_view whole(text.data(), point);
     const bool has_point = point < text.size();
-    const std::string_view decimals = has_point ? std::string_view(text.data() + point + 1, text.size() - point - 1) : "";
+    const std::string_view decimals =
+        has_point ? std::string_view(text.data() + point + 1, text.size() - point - 1) : std::string_view();
     if (!all_digits(whole) || (has_point && !all_digits(decimals)))
         return -1;
     long long seconds = 0;

@@ -141,7 +141,8 @@ size_t find_faults(const RunTally& tally, const RunEnd& end, std::span<const cha
     add_fault(&list, tally.rejected > 0, "the plugin wrote lines that are no report");
     add_fault(&list, tally.backwards > 0, "progress went backwards");
     if (tally.errors > 0) {
-        add_fault(&list, exited_zero(end.program), "the plugin reported an error, but the program exited with status 0");
+        add_fault(&list, exited_zero(end.program),
+                  "the plugin reported an error, but the program exited with status 0");
         return list.count;
     }
     const bool complete = tally.progress_reports > 0 && tally.last_progress >= COMPLETE;

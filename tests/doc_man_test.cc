@@ -150,8 +150,8 @@ TEST(TesterPage, TheHelpNamesEveryOptionOfThePage)
 {
     if (!program_available("man"))
         GTEST_SKIP() << "man is not installed";
-    const ProcessRun page =
-        run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(page_path({"Vantrel_plugin_tester", {}, false}))});
+    const std::string path = page_path({"Vantrel_plugin_tester", {}, false});
+    const ProcessRun page = run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(path)});
     ASSERT_TRUE(WIFEXITED(page.status) && WEXITSTATUS(page.status) == 0) << page.err;
     const ProcessRun help = run_to_end(Launch{.argv = {VANTREL_TESTER, "--help"}});
     EXPECT_TRUE(WIFEXITED(help.status) && WEXITSTATUS(help.status) == 0) << help.status;
