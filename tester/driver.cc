@@ -279,6 +279,9 @@ int run_poll_loop(Pipeline* pipeline, const TesterOptions& options, const sigset
     }
     run.tally.program_wrote = pipeline->relay.output_seen;
     run.tally.output_mark = pipeline->relay.report_mark;
+    std::array<char, MESSAGE_BYTES> last_line{};
+    last_program_line(pipeline->relay, last_line);
+    run.tally.program_last_line = last_line.data();
     const RunEnd end{pipeline->program, pipeline->plugin, run.ended_by_tester};
     print_summary(run.tally, end, stdout);
     return judge_run(run.tally, end) == RunVerdict::NOT_CLEAN ? UNCLEAN_RUN_STATUS : EXIT_SUCCESS;

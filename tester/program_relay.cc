@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -75,6 +76,7 @@ void write_pending(ProgramRelay* relay, const ReportPlace& reports)
         retry_on_eintr([&] { return read(relay->program_fd, relay->pending.data(), relay->pending.size()); });
     if (got > 0) {
         relay->end = static_cast<size_t>(got);
+        keep_output(&relay->tail, std::string_view(relay->pending.data(), relay->end));
     } else if (got == 0 || errno == EIO) {
         close_end(&relay->program_fd);
     } else if (errno != EAGAIN) {
@@ -107,4 +109,23 @@ int pass_on_output(ProgramRelay* relay, const ReportPlace& reports)
     if (relay->program_fd < 0 && relay->end == 0)
         close_end(&relay->plugin_fd);
     return 0;
+}
+
+size_t last_program_line(const ProgramRelay& relay, std::span<char> line)
+{
+    if (line.empty())
+        return 0;
+    std::array<char, OUTPUT_TAIL_BYTES + 1> lines{};
+    size_t length =
+        terminal_lines({relay.tail.bytes.data(), relay.tail.size}, relay.tail.cut, lines.data(), lines.size());
+    if (length > 0 && lines[length - 1] == '\n')
+        --length;
+    std::string_view last(lines.data(), length);
+    const size_t newline = last.rfind('\n');
+    if (newline != std::string_view::npos)
+        last.remove_prefix(newline + 1);
+    const size_t kept = std::min(last.size(), line.size() - 1);
+    std::copy_n(last.data(), kept, line.data());
+    line[kept] = '\0';
+    return kept;
 }

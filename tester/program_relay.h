@@ -5,6 +5,8 @@
 // plugin had reported by then.
 #pragma once
 
+#include <output_tail.h>
+
 #include <poll.h>
 
 #include <array>
@@ -20,6 +22,7 @@ struct ProgramRelay {
     std::array<char, 4096> pending{}; // read from the program, not yet taken by the plugin
     size_t start = 0;
     size_t end = 0;
+    OutputTail tail{};        // the program's last output
     bool output_seen = false; // the program wrote text: more than blanks and line endings
     // The plugin's report bytes that had come in when the program's text
     // was last passed on: a report that ends within them was written before
@@ -44,3 +47,7 @@ void watch_relay(const ProgramRelay& relay, std::span<pollfd, RELAY_POLL_SLOTS> 
 // all of it passed on. Returns 0, or -1 with errno set when the program's
 // terminal cannot be read.
 [[nodiscard]] int pass_on_output(ProgramRelay* relay, const ReportPlace& reports);
+
+// The last line the program's terminal showed, its control characters
+// left out, terminated in `line` and cut to fit. Returns its length.
+size_t last_program_line(const ProgramRelay& relay, std::span<char> line);

@@ -2,6 +2,7 @@
 #include "run_summary.h"
 
 #include "report_decode.h"
+#include "visible_text.h"
 
 #include <sys/wait.h>
 
@@ -171,6 +172,12 @@ void print_summary(const RunTally& tally, const RunEnd& end, FILE* stream)
     if (tally.progress_reports > 0) {
         std::fprintf(stream, "Last progress : %f\n", tally.last_progress);
         std::fprintf(stream, "Last progress after the program's last output : %s\n", after_output_text(tally));
+        if (!progress_after_output(tally)) {
+            // Which line the plugin should have followed to its end.
+            std::fputs("Program's last line : ", stream);
+            print_visible(tally.program_last_line, stream);
+            std::fputc('\n', stream);
+        }
     } else {
         std::fputs("Last progress : none\n", stream);
     }

@@ -24,6 +24,7 @@ struct RunTally {
     int outputs_while_program_ran = 0; // of those polls, the ones that found plugin output
     bool program_wrote = false;        // the program wrote text, more than blanks and line endings
     long long output_mark = 0;         // the plugin's output in when the program's last text was passed on
+    const char* program_last_line = ""; // what the program's terminal showed last
 };
 
 // How the run ended for each child.

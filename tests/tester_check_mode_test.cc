@@ -369,9 +369,12 @@ TEST_P(SummaryEnd, SaysWhereTheLastProgressCameAndHowTheRunWasJudged)
 }
 
 const SummaryEndCase SUMMARY_END_CASES[] = {
-    {"1.0 before the last output", tally_with([](RunTally* t) { t->last_progress_end = 9; }), BOTH_EXITED_ZERO,
+    {"1.0 before the last output",
+     tally_with([](RunTally* t) { t->last_progress_end = 9; t->program_last_line = "x.wav: wrote \x1b[1m4096"; }),
+     BOTH_EXITED_ZERO,
      {"Last progress : 1.000000", "Last progress after the program's last output : no",
-      "Fault : 1.0 came before the program's last output", "Run : not clean"}},
+      "Program's last line : x.wav: wrote \\x1b[1m4096", "Fault : 1.0 came before the program's last output",
+      "Run : not clean"}},
     {"a program that wrote no text", tally_with([](RunTally* t) { t->program_wrote = false; }), BOTH_EXITED_ZERO,
      {"Last progress after the program's last output : the program wrote no text", "Run : clean"}},
     {"an error for a program that failed", tally_with([](RunTally* t) { with_error(t); t->progress_reports = 0; }),
