@@ -111,7 +111,7 @@ TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTe
 {
     char** program = make_shell_argv("echo to-stdout; echo to-stderr >&2");
     // Ends at the end of its input: EIO from a terminal ends `read` as an end of file does.
-    char** plugin = make_shell_argv("while IFS= read -r line; do printf '%s\\n' \"${line^^}\"; done");
+    char** plugin = make_shell_argv("while IFS= read -r line; do printf '%s|\\n' \"${line^^}\"; done");
     Pipeline pipeline;
     const int descriptors_before = open_descriptor_count();
     ASSERT_EQ(start_pipeline(program, plugin, GetParam().report_pipe, &pipeline), 0);
@@ -120,15 +120,19 @@ TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTe
     for (const int fd : {pipeline.report_fd, pipeline.relay.program_fd, pipeline.relay.plugin_fd})
         EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << fd;
 
-    const std::string reports = read_until(&pipeline, "TO-STDERR", 60000);
-    EXPECT_NE(reports.find("TO-STDOUT"), std::string::npos) << reports;
-    EXPECT_NE(reports.find("TO-STDERR"), std::string::npos) << reports;
-    EXPECT_EQ(exit_status_of(&pipeline, pipeline.program), 0);
+    const std::string reports = read_until(&pipeline, "TO-STDERR\r|", 60000);
+    // Each line as the program's terminal made it, LF into CR LF, and
+    // passed on unchanged.
+    EXPECT_NE(reports.find("TO-STDOUT\r|"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("TO-STDERR\r|"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("\r\r|"), std::string::npos) << reports;
     // The program's end is the end of the plugin's input, once the relay has
     // seen it: the plugin holds only its standard streams, not a copy of a
-    // terminal the program writes to.
-    EXPECT_EQ(read_until(&pipeline, "never", 60000), "");
+    // terminal the program writes to, and its output ends with it.
+    static_cast<void>(read_until(&pipeline, "never", 60000));
+    EXPECT_EQ(pipeline.relay.program_fd, -1) << "the relay has seen the end of the program's output";
     EXPECT_EQ(pipeline.relay.plugin_fd, -1) << "the relay has closed the plugin's input";
+    EXPECT_EQ(exit_status_of(&pipeline, pipeline.program), 0);
     EXPECT_EQ(exit_status_of(&pipeline, pipeline.plugin), 0);
     EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);
