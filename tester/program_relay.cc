@@ -124,6 +124,7 @@ size_t last_program_line(const ProgramRelay& relay, std::span<char> line)
     const size_t newline = last.rfind('\n');
     if (newline != std::string_view::npos)
         last.remove_prefix(newline + 1);
+    last.remove_prefix(std::min(last.find_first_not_of(" \t"), last.size()));
     const size_t kept = std::min(last.size(), line.size() - 1);
     std::copy_n(last.data(), kept, line.data());
     line[kept] = '\0';

@@ -48,6 +48,7 @@ void watch_relay(const ProgramRelay& relay, std::span<pollfd, RELAY_POLL_SLOTS> 
 // terminal cannot be read.
 [[nodiscard]] int pass_on_output(ProgramRelay* relay, const ReportPlace& reports);
 
-// The last line the program's terminal showed, its control characters
-// left out, terminated in `line` and cut to fit. Returns its length.
+// The last line the program's terminal showed, without its control
+// characters and leading blanks, terminated in `line` and cut to fit.
+// Returns its length.
 size_t last_program_line(const ProgramRelay& relay, std::span<char> line);

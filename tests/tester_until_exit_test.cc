@@ -122,7 +122,7 @@ const CheckCase CHECK_CASES[] = {
      {},
      DONE_AT_ONCE_PLUGIN},
     {"1.0 at the closing figure, then more output",
-     {"0.5", "1", "wrote 4096 bytes"},
+     {"0.5", "1", "\t  wrote 4096 bytes"},
      "exit 0",
      false,
      true,
