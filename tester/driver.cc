@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,7 @@ constexpr size_t POLL_READ_LIMIT = 1 << 20;
 // first has ended (the plugin only once its output is used up).
 constexpr long long UNTIL_EXIT_GRACE_MS = 5000;
 constexpr int UNCLEAN_RUN_STATUS = 2;
+constexpr int LIMIT_REACHED_STATUS = 3;
 
 // Reads what is waiting; the end of the plugin's output (EIO on a terminal
 // whose other end has closed, 0 on a pipe) completes its last line.
@@ -91,6 +93,7 @@ int poll_report(ReportStream* stream, double* progress, std::span<char> message,
         echo_line(take);
         print_dropped(take.dropped);
         facts->line_read = true;
+        facts->line_end = take.line_end;
         return parse_report(take.line.data(), progress, message);
     }
     if (show_unfinished) {
@@ -137,6 +140,8 @@ struct TesterRun {
     std::array<char, MESSAGE_BYTES> message{};
     long long first_end_ms = -1; // when the first child was seen ended, under --until-exit
     bool ended_by_tester = false;
+    long long limit_at_ms = -1;      // when --limit ends the run; -1 for never
+    const char* limit = nullptr;     // its seconds as given
 };
 
 // Ends both children and all they started, saying so if that fails.
@@ -191,7 +196,7 @@ void poll_once(TesterRun* run)
     }
     print_report(result, run->progress, run->message.data());
     const double previous = run->tally.last_progress;
-    if (facts.line_read && count_report(&run->tally, result, run->progress))
+    if (facts.line_read && count_report(&run->tally, result, run->progress, facts.line_end))
         std::fprintf(stderr, "*** Progress went backwards : %f after %f\n", run->progress, previous);
     count_dropped(&run->tally, facts.dropped_reports);
     run->tally.dropped += facts.dropped;
@@ -199,6 +204,40 @@ void poll_once(TesterRun* run)
     run->tally.outputs_while_program_ran += program_running && facts.found_output ? 1 : 0;
     // A tester writing to a file or a pipe loses nothing when it is ended.
     std::fflush(stdout);
+}
+
+[[noreturn]] void stop_at_limit(TesterRun* run)
+{
+    std::fflush(stdout);
+    end_both(run->pipeline);
+    std::fprintf(stderr, "*** Time limit of %s seconds reached : program and plugin ended\n", run->limit);
+    std::exit(LIMIT_REACHED_STATUS);
+}
+
+// Waits for the next poll, passing the program's output on to the plugin as
+// it comes; a stop signal or the time limit ends the run meanwhile.
+void wait_for_poll(TesterRun* run, const sigset_t& sleep_mask)
+{
+    const long long poll_at = monotonic_ms() + POLL_INTERVAL_MS;
+    ProgramRelay* relay = &run->pipeline->relay;
+    for (;;) {
+        std::array<pollfd, RELAY_POLL_SLOTS> watched{};
+        watch_relay(*relay, watched);
+        const long long wake_at = run->limit_at_ms >= 0 ? std::min(poll_at, run->limit_at_ms) : poll_at;
+        const int signal_number = wait_unless_stopped(wake_at, sleep_mask, watched);
+        if (signal_number != 0)
+            stop_by_signal(run->pipeline, signal_number);
+        if (pass_on_output(relay, ReportPlace{run->stream.fd, run->stream.reader.taken}) != 0) {
+            std::array<char, 128> reason{};
+            fail_run(run->pipeline, "Cannot read the program's output",
+                     strerror_r(errno, reason.data(), reason.size()));
+        }
+        const long long now = monotonic_ms();
+        if (run->limit_at_ms >= 0 && now >= run->limit_at_ms)
+            stop_at_limit(run);
+        if (now >= poll_at)
+            return;
+    }
 }
 
 // Under --until-exit: over once both children have ended and the plugin's
@@ -222,21 +261,28 @@ void poll_once(TesterRun* run)
 
 } // namespace
 
-int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mask)
+int run_poll_loop(Pipeline* pipeline, const TesterOptions& options, const sigset_t& sleep_mask)
 {
     TesterRun run;
     run.pipeline = pipeline;
     run.stream.fd = pipeline->report_fd;
+    if (options.limit_ms >= 0) {
+        run.limit_at_ms = monotonic_ms() + options.limit_ms;
+        run.limit = options.limit;
+    }
     for (;;) {
-        const int signal_number = sleep_unless_stopped(POLL_INTERVAL_MS, sleep_mask);
-        if (signal_number != 0)
-            stop_by_signal(pipeline, signal_number);
+        wait_for_poll(&run, sleep_mask);
         reap_exited(pipeline);
         poll_once(&run);
-        if (until_exit && run_is_over(&run))
+        if (options.until_exit && run_is_over(&run))
             break;
     }
+    run.tally.program_wrote = pipeline->relay.output_seen;
+    run.tally.output_mark = pipeline->relay.report_mark;
+    std::array<char, MESSAGE_BYTES> last_line{};
+    last_program_line(pipeline->relay, last_line);
+    run.tally.program_last_line = last_line.data();
     const RunEnd end{pipeline->program, pipeline->plugin, run.ended_by_tester};
     print_summary(run.tally, end, stdout);
-    return run_was_clean(run.tally, end) ? EXIT_SUCCESS : UNCLEAN_RUN_STATUS;
+    return judge_run(run.tally, end) == RunVerdict::NOT_CLEAN ? UNCLEAN_RUN_STATUS : EXIT_SUCCESS;
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tester's poll loop: every 0.475 s one line of plugin output, echoed,
-// decoded and shown, while the tester keeps its children reaped.
+// decoded and shown, while the tester passes the program's output on to the
+// plugin as it comes and keeps its children reaped.
 #pragma once
 
 #include "line_reader.h"
+#include "options.h"
 #include "pipeline.h"
 
 #include <signal.h>
@@ -20,6 +22,7 @@ struct ReportStream {
 // What a poll found besides the report it decoded.
 struct PollFacts {
     bool line_read = false;    // a line was read and decoded
+    long long line_end = 0;    // where it ended in the plugin's output
     bool found_output = false; // some plugin output came in
     long dropped = 0;          // bytes dropped
     DroppedReports dropped_reports{}; // what the dropped lines said
@@ -38,7 +41,9 @@ struct PollFacts {
 void print_report(int result, double progress, const char* message);
 
 // Polls until a stop signal comes, after which it ends and reaps both
-// children and ends the tester by that signal. With `until_exit` it ends
-// once the run is over, prints the summary and returns the exit status:
-// 0 for a clean run, 2 otherwise.
-[[nodiscard]] int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mask);
+// children and ends the tester by that signal. Once the time limit of the
+// options has passed, it ends both children alike, says so and exits with
+// status 3. With until_exit it ends once the run is over, prints the
+// summary and returns the exit status: 0 for a clean run or an error
+// reported for a program that failed, 2 otherwise.
+[[nodiscard]] int run_poll_loop(Pipeline* pipeline, const TesterOptions& options, const sigset_t& sleep_mask);

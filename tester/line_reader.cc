@@ -20,10 +20,11 @@ void deliver(PollLineReader* reader, PollTake* take, bool ended_by_newline, bool
         take->line[take->length] = '\0';
         take->have_line = true;
         take->cut = cut;
+        take->line_end = reader->taken;
         take->dropped += static_cast<long>(reader->length - kept);
     } else {
         take->dropped += static_cast<long>(reader->length + (ended_by_newline ? 1 : 0));
-        judge_dropped_line({reader->bytes.data(), kept}, &take->dropped_reports);
+        judge_dropped_line({reader->bytes.data(), kept}, reader->taken, &take->dropped_reports);
     }
     reader->length = 0;
     reader->waited = false;
@@ -31,6 +32,7 @@ void deliver(PollLineReader* reader, PollTake* take, bool ended_by_newline, bool
 
 void take_byte(PollLineReader* reader, char byte, PollTake* take)
 {
+    ++reader->taken;
     if (reader->skipping) {
         ++take->dropped;
         reader->skipping = byte != '\n';
@@ -52,7 +54,7 @@ void take_byte(PollLineReader* reader, char byte, PollTake* take)
 
 } // namespace
 
-void judge_dropped_line(std::string_view line, DroppedReports* reports)
+void judge_dropped_line(std::string_view line, long long end, DroppedReports* reports)
 {
     vantrel_report report{};
     switch (vantrel_read_report(line.data(), line.size(), &report, nullptr, 0)) {
@@ -63,6 +65,7 @@ void judge_dropped_line(std::string_view line, DroppedReports* reports)
             ++reports->backwards;
         ++reports->progress;
         reports->last_progress = report.progress;
+        reports->last_progress_end = end;
         break;
     case VANTREL_WARNING:
         ++reports->warnings;

@@ -17,6 +17,7 @@ struct PollLineReader {
     size_t length = 0;
     bool skipping = false; // dropping the rest of a cut line, up to its newline
     bool waited = false;   // the unfinished line was there at the end of the last poll too
+    long long taken = 0;   // bytes of output taken in so far, each line's end its place in them
 };
 
 // The complete lines a poll dropped behind the one it shows, read in order,
@@ -29,6 +30,7 @@ struct DroppedReports {
     int backwards = 0;           // progress below the dropped report before it
     double first_progress = -1.0; // -1 when no progress was dropped
     double last_progress = -1.0;
+    long long last_progress_end = -1; // where the last progress line ended in the output
 };
 
 // What one poll takes from the output.
@@ -37,12 +39,13 @@ struct PollTake {
     size_t length = 0;
     bool have_line = false; // a line to show and decode
     bool cut = false;       // it was longer than LINE_LIMIT
+    long long line_end = 0; // where it ended in the output
     long dropped = 0;       // bytes this poll dropped: later lines, and the rest of a cut one
     DroppedReports dropped_reports{}; // what the later lines said
 };
 
-// Reads one dropped line into `reports`.
-void judge_dropped_line(std::string_view line, DroppedReports* reports);
+// Reads one dropped line, which ended at `end` in the output, into `reports`.
+void judge_dropped_line(std::string_view line, long long end, DroppedReports* reports);
 
 // Takes `bytes` that arrived for this poll. The first line that ends (or is
 // cut) in this poll is the poll's line; the lines after it are dropped and

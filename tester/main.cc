@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Vantrel_plugin_tester [--pipe] [--until-exit] "program command with args" "plugin command"
+// Vantrel_plugin_tester [--pipe] [--until-exit] [--limit SECONDS] "program command with args" "plugin command"
 //
 // Runs the program with its output flowing into the plugin and shows, every
 // 0.475 s, one line of the plugin's output and the report it decodes to.
-// Runs until it is ended (Ctrl-C, say), or with --until-exit until the run
-// is over; either way it ends and reaps both children first.
+// Runs until it is ended (Ctrl-C, say), with --until-exit until the run is
+// over, with --limit until that time has passed; either way it ends and
+// reaps both children first.
 #include "driver.h"
 #include "options.h"
 #include "pipeline.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv)
         std::fputs("Syntax: Vantrel_plugin_tester \"program command with args\" \"plugin command\"\n", stderr);
         return 1;
     }
+    if (options.help) {
+        print_help(stdout);
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
     std::printf("***Executing \"%s\"\nwith plugin \"%s\"\n", options.program, options.plugin);
     program_argv = make_shell_argv(options.program);
     if (program_argv == nullptr)
@@ -49,5 +54,5 @@ int main(int argc, char** argv)
     Pipeline pipeline;
     if (start_pipeline(program_argv, plugin_argv, options.report_pipe, &pipeline) != 0)
         return 1;
-    return run_poll_loop(&pipeline, options.until_exit, sleep_mask);
+    return run_poll_loop(&pipeline, options, sleep_mask);
 }

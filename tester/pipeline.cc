@@ -133,16 +133,40 @@ void report_exec_failure(const char* what, const ChildFailure& failure)
     }
 }
 
-// Opens pair A and the report channel; nothing is left open on failure.
-[[nodiscard]] int open_channels(bool report_pipe, PtyPair* pair_a, PtyPair* reports)
+// The plugin's input carries the program's output as the program's own
+// terminal made it: written into it again, it must not be changed twice
+// (LF to CR LF, say).
+[[nodiscard]] int pass_bytes_unchanged(int slave, ProcessError* error)
+{
+    termios settings{};
+    if (tcgetattr(slave, &settings) != 0) {
+        set_process_error(error, "tcgetattr", errno);
+        return -1;
+    }
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (tcsetattr(slave, TCSANOW, &settings) != 0) {
+        set_process_error(error, "tcsetattr", errno);
+        return -1;
+    }
+    return 0;
+}
+
+// Opens the program's terminal, pair A and the report channel, and readies
+// the tester's ends of them; nothing is left open on failure.
+[[nodiscard]] int open_channels(bool report_pipe, PtyPair* program_terminal, PtyPair* pair_a, PtyPair* reports)
 {
     ProcessError error;
+    const WindowSize window = tester_window_size();
     if (open_missing_standard_streams(&error) != 0 ||
-        open_pty_pair(BSD_PTY_DIR, tester_window_size(), pair_a, &error) != 0) {
+        open_pty_pair(BSD_PTY_DIR, window, program_terminal, &error) != 0) {
         print_error("Cannot open pty/tty pair", error.text.data());
         return -1;
     }
-    if (open_report_channel(report_pipe, reports, &error) != 0 || make_non_blocking(reports->master, &error) != 0) {
+    if (open_pty_pair(BSD_PTY_DIR, window, pair_a, &error) != 0 ||
+        open_report_channel(report_pipe, reports, &error) != 0 || make_non_blocking(reports->master, &error) != 0 ||
+        make_non_blocking(program_terminal->master, &error) != 0 || make_non_blocking(pair_a->slave, &error) != 0 ||
+        pass_bytes_unchanged(pair_a->slave, &error) != 0) {
+        close_pty_pair(program_terminal);
         close_pty_pair(pair_a);
         close_pty_pair(reports);
         print_error("Cannot open pty/tty pair", error.text.data());
@@ -181,9 +205,10 @@ char** make_shell_argv(const char* command)
 
 int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pipeline* pipeline)
 {
-    PtyPair pair_a;
-    PtyPair reports; // master: the tester's end; slave: the plugin's output
-    if (open_channels(report_pipe, &pair_a, &reports) != 0)
+    PtyPair program_terminal; // master: read by the tester; slave: the program's output
+    PtyPair pair_a;           // master: the plugin's input; slave: written by the tester
+    PtyPair reports;          // master: the tester's end; slave: the plugin's output
+    if (open_channels(report_pipe, &program_terminal, &pair_a, &reports) != 0)
         return -1;
     // The plugin reads pair A and writes to the report channel, with the
     // tester's standard error; the program reads the tester's standard input.
@@ -191,11 +216,14 @@ int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pi
     start.mode = KEEPER_WATCH;
     start.encoder_argv = program_argv;
     start.plugin_argv = plugin_argv;
-    start.fds = {STDIN_FILENO, reports.slave, STDERR_FILENO, -1, pair_a.master, pair_a.slave};
+    start.fds = {STDIN_FILENO, reports.slave, STDERR_FILENO, -1, pair_a.master, program_terminal.slave};
     const int started = start_keeper(start, &pipeline->keeper);
     const int start_errno = errno;
-    close_pty_pair(&pair_a);
+    close(program_terminal.slave);
+    close(pair_a.master);
     close(reports.slave);
+    pipeline->relay.program_fd = program_terminal.master;
+    pipeline->relay.plugin_fd = pair_a.slave;
     pipeline->report_fd = reports.master;
     if (started != 0 && start_errno == ELIBACC) {
         print_error("Cannot fork", "vantrel-keeper is missing or cannot run");
@@ -207,8 +235,10 @@ int start_pipeline(char** program_argv, char** plugin_argv, bool report_pipe, Pi
     if (started != 0 || wait_for_start(pipeline) != 0) {
         reap_keeper(&pipeline->keeper);
         close_keeper_link(&pipeline->keeper);
-        close(pipeline->report_fd);
-        pipeline->report_fd = -1;
+        for (int* fd : {&pipeline->report_fd, &pipeline->relay.program_fd, &pipeline->relay.plugin_fd}) {
+            close(*fd);
+            *fd = -1;
+        }
         return -1;
     }
     return 0;

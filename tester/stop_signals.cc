@@ -55,15 +55,15 @@ int catch_stop_signals(sigset_t* sleep_mask)
     return sigprocmask(SIG_BLOCK, &blocked, sleep_mask);
 }
 
-int sleep_unless_stopped(long milliseconds, const sigset_t& sleep_mask)
+int wait_unless_stopped(long long deadline_ms, const sigset_t& sleep_mask, std::span<pollfd> watched)
 {
-    const long long deadline = monotonic_ms() + milliseconds;
-    for (long long left = milliseconds; left > 0 && caught_signal == 0; left = deadline - monotonic_ms()) {
-        const timespec timeout{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
-        // Lets the signals in only while it waits, so none comes between a
-        // look at caught_signal and the sleep.
-        ppoll(nullptr, 0, &timeout, &sleep_mask);
-    }
+    const long long left = deadline_ms - monotonic_ms();
+    if (caught_signal != 0 || left <= 0)
+        return caught_signal;
+    const timespec timeout{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
+    // Lets the signals in only while it waits, so none comes between a look
+    // at caught_signal and the wait.
+    ppoll(watched.data(), watched.size(), &timeout, &sleep_mask);
     return caught_signal;
 }
 

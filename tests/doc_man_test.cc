@@ -144,6 +144,35 @@ TEST(LibraryPage, NamesEveryCallOfTheHeader)
     EXPECT_GE(calls, 18);
 }
 
+// The tester's help names every option of its page, one a line, and its
+// usage line each option but --help.
+TEST(TesterPage, TheHelpNamesEveryOptionOfThePage)
+{
+    if (!program_available("man"))
+        GTEST_SKIP() << "man is not installed";
+    const std::string path = page_path({"Vantrel_plugin_tester", {}, false});
+    const ProcessRun page = run_to_end(Launch{.shell = std::string(RENDER) + shell_quote(path)});
+    ASSERT_TRUE(WIFEXITED(page.status) && WEXITSTATUS(page.status) == 0) << page.err;
+    const ProcessRun help = run_to_end(Launch{.argv = {VANTREL_TESTER, "--help"}});
+    EXPECT_TRUE(WIFEXITED(help.status) && WEXITSTATUS(help.status) == 0) << help.status;
+    EXPECT_EQ(help.err, "");
+    const size_t section = page.out.find("\nOPTIONS\n");
+    ASSERT_NE(section, std::string::npos) << page.out;
+    const std::string options = page.out.substr(section, page.out.find("\nOUTPUT\n") - section);
+    int named = 0;
+    for (size_t at = options.find("\n       --"); at != std::string::npos; at = options.find("\n       --", at + 1)) {
+        const size_t start = at + 8;
+        const std::string option = options.substr(start, options.find_first_of(" \n", start) - start);
+        EXPECT_NE(help.out.find("\n  " + option + " "), std::string::npos) << option << "\n" << help.out;
+        if (option != "--help") {
+            EXPECT_NE(help.out.find("[" + option), std::string::npos) << "not in the usage line: " << option;
+        }
+        ++named;
+    }
+    EXPECT_EQ(named, 4) << options;
+    EXPECT_EQ(count_of(help.out, "\n  --"), named) << help.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(page_cases()), test_name);
 
 } // namespace

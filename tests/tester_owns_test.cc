@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The tester owns every process of its run: ended by a signal it catches or
-// killed outright, with a program that leaves grandchildren behind, it
-// leaves nothing; a program's session left holding pair A ends the run with
-// the program. Checked through /proc.
+// The tester owns every process of its run: ended by a signal it catches,
+// killed outright or at its time limit, with a program that leaves
+// grandchildren behind, it leaves nothing; a program's session left holding
+// the program's terminal ends the run with the program. Checked through /proc.
 #include "process_harness.h"
 #include "run_leftovers.h"
 #include "temp_folder.h"
@@ -47,6 +47,44 @@ TEST(TesterRunWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
     EXPECT_TRUE(WIFEXITED(killed.run.status) && WEXITSTATUS(killed.run.status) == EXIT_FAILURE) << killed.run.status;
     EXPECT_NE(killed.run.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << killed.run.err;
 }
+
+// Long enough for the run and its grandchildren to start on a loaded machine.
+constexpr const char* LIMIT_SECONDS = "3";
+
+class TesterRunAtItsLimit : public testing::TestWithParam<const char*> {
+protected:
+    TempFolder folder;
+};
+
+// A pair that would never end: the tester ends it, program, plugin and
+// all they started, says so and exits with the limit's own status.
+TEST_P(TesterRunAtItsLimit, EndsItAllAndSaysSo)
+{
+    std::vector<std::string> argv = {VANTREL_TESTER};
+    if (*GetParam() != '\0')
+        argv.emplace_back(GetParam());
+    argv.insert(argv.end(), {"--limit", LIMIT_SECONDS, stubborn_encoder(folder), "trap '' TERM; exec sleep 600"});
+    WatchedRun run;
+    ASSERT_EQ(start_process(Launch{.argv = argv}, &run), 0);
+    const std::vector<pid_t> processes = run_processes(run.pid, stubborn_grandchildren(folder));
+    // The keeper, the encoder, its sleep, the plugin and both grandchildren.
+    EXPECT_GE(processes.size(), 6u);
+    const bool ended = wait_for_end(&run);
+    EXPECT_TRUE(ended) << "still running";
+    EXPECT_TRUE(wait_until([&] { return all_gone(processes); }, RUN_GONE_LIMIT)) << "a process outlived the run";
+    const ProcessRun result = stop_watched(&run);
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 3) << result.status;
+    EXPECT_NE(result.err.find(std::string("*** Time limit of ") + LIMIT_SECONDS +
+                              " seconds reached : program and plugin ended\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out.find("*** Summary"), std::string::npos) << "the run was not over: " << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TesterRunAtItsLimit, testing::Values("", "--until-exit"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             return *param.param == '\0' ? std::string("Watching") : std::string("UntilExit");
+                         });
 
 TEST(TesterRunWithASessionLeftBehind, EndsWithTheProgramAndTheSessionGoes)
 {

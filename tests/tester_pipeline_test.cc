@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <string>
 
 namespace {
@@ -33,17 +37,24 @@ int open_descriptor_count()
     return count;
 }
 
-// What arrives on `fd` within `timeout_ms`, until `expected` has been seen.
-std::string read_until(int fd, const std::string& expected, int timeout_ms)
+// What arrives on the report descriptor until `expected` has been seen, or
+// nothing more has come for `timeout_ms`; the program's output is passed on
+// to the plugin meanwhile, as the tester's poll loop does.
+std::string read_until(Pipeline* pipeline, const std::string& expected, int timeout_ms)
 {
     std::string text;
-    pollfd ready{fd, POLLIN, 0};
-    while (text.find(expected) == std::string::npos && poll(&ready, 1, timeout_ms) == 1) {
-        char buffer[256];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0)
+    while (text.find(expected) == std::string::npos) {
+        std::array<pollfd, RELAY_POLL_SLOTS + 1> ready{};
+        watch_relay(pipeline->relay, std::span<pollfd, RELAY_POLL_SLOTS>(ready.data(), RELAY_POLL_SLOTS));
+        ready.back() = pollfd{pipeline->report_fd, POLLIN, 0};
+        if (poll(ready.data(), ready.size(), timeout_ms) <= 0 ||
+            pass_on_output(&pipeline->relay, ReportPlace{pipeline->report_fd, 0}) != 0)
             break;
-        text.append(buffer, static_cast<size_t>(got));
+        char buffer[256];
+        const ssize_t got = read(pipeline->report_fd, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EAGAIN))
+            break;
+        text.append(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0)));
     }
     return text;
 }
@@ -100,19 +111,28 @@ TEST_P(StartPipeline, ProgramOutputAndErrorReachThePluginWhoseOutputReachesTheTe
 {
     char** program = make_shell_argv("echo to-stdout; echo to-stderr >&2");
     // Ends at the end of its input: EIO from a terminal ends `read` as an end of file does.
-    char** plugin = make_shell_argv("while IFS= read -r line; do printf '%s\\n' \"${line^^}\"; done");
+    char** plugin = make_shell_argv("while IFS= read -r line; do printf '%s|\\n' \"${line^^}\"; done");
     Pipeline pipeline;
     const int descriptors_before = open_descriptor_count();
     ASSERT_EQ(start_pipeline(program, plugin, GetParam().report_pipe, &pipeline), 0);
-    EXPECT_EQ(open_descriptor_count(), descriptors_before + 2) << "only the report descriptor and the keeper's socket are kept";
-    EXPECT_NE(fcntl(pipeline.report_fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(open_descriptor_count(), descriptors_before + 4)
+        << "only the report descriptor, the two ends of the relay and the keeper's socket are kept";
+    for (const int fd : {pipeline.report_fd, pipeline.relay.program_fd, pipeline.relay.plugin_fd})
+        EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << fd;
 
-    const std::string reports = read_until(pipeline.report_fd, "TO-STDERR", 60000);
-    EXPECT_NE(reports.find("TO-STDOUT"), std::string::npos) << reports;
-    EXPECT_NE(reports.find("TO-STDERR"), std::string::npos) << reports;
+    const std::string reports = read_until(&pipeline, "TO-STDERR\r|", 60000);
+    // Each line as the program's terminal made it, LF into CR LF, and
+    // passed on unchanged.
+    EXPECT_NE(reports.find("TO-STDOUT\r|"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("TO-STDERR\r|"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("\r\r|"), std::string::npos) << reports;
+    // The program's end is the end of the plugin's input, once the relay has
+    // seen it: the plugin holds only its standard streams, not a copy of a
+    // terminal the program writes to, and its output ends with it.
+    static_cast<void>(read_until(&pipeline, "never", 60000));
+    EXPECT_EQ(pipeline.relay.program_fd, -1) << "the relay has seen the end of the program's output";
+    EXPECT_EQ(pipeline.relay.plugin_fd, -1) << "the relay has closed the plugin's input";
     EXPECT_EQ(exit_status_of(&pipeline, pipeline.program), 0);
-    // The program's end is the end of the plugin's input: it holds only its
-    // standard streams, not a copy of the program's terminal.
     EXPECT_EQ(exit_status_of(&pipeline, pipeline.plugin), 0);
     EXPECT_EQ(end_children(&pipeline), 0) << std::strerror(errno);
     close(pipeline.report_fd);

@@ -59,7 +59,10 @@ TEST_P(TesterArguments, WrongOnesPrintTheSyntaxAndStartNothing)
 INSTANTIATE_TEST_SUITE_P(Cases, TesterArguments,
                          testing::Values(ArgumentCase{"none", {}}, ArgumentCase{"one", {"TOUCH"}},
                                          ArgumentCase{"three", {"TOUCH", "TOUCH", "TOUCH"}},
-                                         ArgumentCase{"an unknown option", {"--quick", "TOUCH", "TOUCH"}}));
+                                         ArgumentCase{"an unknown option", {"--quick", "TOUCH", "TOUCH"}},
+                                         ArgumentCase{"a time limit of 0", {"--limit", "0", "TOUCH", "TOUCH"}},
+                                         ArgumentCase{"a time limit that is no number", {"--limit", "1m", "TOUCH", "TOUCH"}},
+                                         ArgumentCase{"a time limit without its seconds", {"--limit", "TOUCH", "TOUCH"}}));
 
 TEST(Tester, ShowsOneReportThenNoReportAtEveryLaterPoll)
 {
