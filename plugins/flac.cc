@@ -17,6 +17,9 @@ constexpr size_t MOST_FIGURE_DIGITS = 3;
 constexpr std::string_view CLOSING_START = "wrote ";
 constexpr std::string_view CLOSING_END = " bytes";
 
+// The input's name ends where its figure or closing line starts.
+constexpr std::string_view FILE_END = ": ";
+
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
 
@@ -71,6 +74,16 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.fraction = percent / PERCENT_COMPLETE;
     }
     return reading;
+}
+
+std::string_view read_file(std::string_view record)
+{
+    const size_t end = find_text(record, FILE_END);
+    if (end == 0 || end == std::string_view::npos)
+        return {};
+    const std::string_view rest = text_part(record, end + FILE_END.size());
+    const bool figure = find_text(rest, FIGURE_END) != std::string_view::npos;
+    return figure || is_closing(rest) ? text_part(record, 0, end) : std::string_view();
 }
 
 } // namespace flac

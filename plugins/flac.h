@@ -20,4 +20,10 @@ namespace flac {
 // holds ": ERROR" or ": WARNING" after the input's name, is passed on.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
+// The input that a figure or closing record names before its first ": "
+// ("b.wav: 0% complete, ...", "a.wav: wrote 3400844 bytes, ..."); flac
+// names each file at its first figure, or at its closing line when it
+// prints no figure, and flac 1.2 at every figure.
+[[nodiscard]] std::string_view read_file(std::string_view record);
+
 } // namespace flac

@@ -11,6 +11,8 @@ namespace {
 
 // "Done encoding file \"NAME\"" after each file, "Done encoding." after several.
 constexpr std::string_view CLOSING_LINE = "Done encoding";
+// Each file's block starts "Encoding \"a.wav\" to ".
+constexpr std::string_view FILE_START = "Encoding \"";
 
 // "BUG: Got zero samples from resampler: your file will be truncated" comes
 // before an ordinary closing line, but the file it wrote is cut: an error.
@@ -46,6 +48,16 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     if (read_bracketed_percent(text, &reading.fraction) == 0)
         return reading;
     return message_by_prefix(text, MESSAGES);
+}
+
+std::string_view read_file(std::string_view record)
+{
+    const std::string_view text = trim_blanks(record);
+    if (!text.starts_with(FILE_START))
+        return {};
+    const std::string_view rest = text_part(text, FILE_START.size());
+    const size_t end = rest.find('"');
+    return end == std::string_view::npos ? std::string_view() : text_part(rest, 0, end);
 }
 
 } // namespace oggenc

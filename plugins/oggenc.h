@@ -16,4 +16,8 @@ namespace oggenc {
 // "ERROR: ", "BUG: " and "WARNING: " lines and their kin.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
+// The input in oggenc's "Encoding \"a.wav\" to ", which heads each file
+// ("Encoding standard input to " names none).
+[[nodiscard]] std::string_view read_file(std::string_view record);
+
 } // namespace oggenc

@@ -15,14 +15,10 @@ RecordReading read_record(const Reporter& reporter, std::string_view record,
     return reporter.parse_record(without_escapes(record, *plain), reporter.arguments);
 }
 
-} // namespace
-
-std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, WRITTEN_LINE_BYTES> line)
+// The line the reading gives at once, written into `line`; empty when none.
+std::string_view record_report(Reporter* reporter, const RecordReading& reading,
+                               std::span<char, WRITTEN_LINE_BYTES> line)
 {
-    // Scratch written before it is read: not cleared, as this runs for
-    // every record, hundreds a second.
-    std::array<char, RECORD_BYTES_KEPT> plain;
-    const RecordReading reading = read_record(*reporter, record, &plain);
     double fraction = 0.0;
     switch (follow_record(&reporter->follow, reading, &fraction)) {
     case FOLLOW_PROGRESS:
@@ -35,12 +31,47 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     return {};
 }
 
+} // namespace
+
+Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments)
+{
+    return {parser, read_file, arguments, follow_state_for(arguments.inputs)};
+}
+
+std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, RECORD_LINES_BYTES> lines)
+{
+    // Scratch written before it is read: not cleared, as this runs for
+    // every record, hundreds a second.
+    std::array<char, RECORD_BYTES_KEPT> plain;
+    const std::string_view text = without_escapes(record, plain);
+    const RecordReading reading = reporter->parse_record(text, reporter->arguments);
+    const std::span<char, WRITTEN_LINE_BYTES> first = lines.first<WRITTEN_LINE_BYTES>();
+    int64_t count = 0;
+    std::string_view name;
+    const std::string_view named = reporter->read_file != nullptr ? reporter->read_file(text) : std::string_view();
+    const std::string_view file = follow_file(&reporter->follow, named, &count, &name) == 0
+                                      ? format_file_start(reporter->follow.place, count, name, first)
+                                      : std::string_view();
+    const std::string_view report = record_report(reporter, reading, lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>());
+    if (file.empty())
+        return report;
+    return {lines.data(), file.size() + report.size()};
+}
+
 void follow_growing(Reporter* reporter, std::string_view record)
 {
     if (record.empty())
         return;
     std::array<char, RECORD_BYTES_KEPT> plain;
     follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));
+}
+
+std::string_view report_input_end(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line)
+{
+    double fraction = 0.0;
+    if (take_input_end(&reporter->follow, &fraction) != 0)
+        return {};
+    return format_progress(fraction, line);
 }
 
 std::string_view report_due_figure(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line)

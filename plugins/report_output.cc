@@ -30,6 +30,12 @@ std::string_view format_progress(double fraction, std::span<char, WRITTEN_LINE_B
     return {line.data(), write_report_line(REPORT_PROGRESS, fraction, {}, line)};
 }
 
+std::string_view format_file_start(int64_t place, int64_t count, std::string_view name,
+                                   std::span<char, WRITTEN_LINE_BYTES> line)
+{
+    return {line.data(), write_file_report_line(static_cast<long>(place), static_cast<long>(count), name, line)};
+}
+
 std::string_view format_message(char kind, std::string_view text, std::span<char, WRITTEN_LINE_BYTES> line)
 {
     const std::string_view words = trim_blanks(text);

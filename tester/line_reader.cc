@@ -70,6 +70,8 @@ void judge_dropped_line(std::string_view line, DroppedReports* reports)
     case VANTREL_ERROR:
         ++reports->errors;
         break;
+    case VANTREL_FILE:
+        break;
     default:
         ++reports->rejected;
     }

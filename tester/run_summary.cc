@@ -59,6 +59,8 @@ bool count_report(RunTally* tally, int result, double progress)
     case PLUGIN_MSG_ERROR:
         ++tally->errors;
         return false;
+    case PLUGIN_MSG_FILE:
+        return false;
     default:
         ++tally->rejected;
         return false;

@@ -26,6 +26,7 @@
 struct PluginOutput {
     std::vector<double> progress;      // the progress reports, in order
     std::vector<std::string> messages; // "W text" and "E text", in order
+    std::vector<std::string> files;    // the names of the file reports, in order
     std::vector<std::string> rejected; // lines that are no valid report
 };
 
@@ -47,6 +48,9 @@ inline PluginOutput decode_plugin_output(std::string_view out)
             break;
         case PLUGIN_MSG_ERROR:
             decoded.messages.push_back("E " + std::string(message.data()));
+            break;
+        case PLUGIN_MSG_FILE:
+            decoded.files.emplace_back(message.data());
             break;
         default:
             decoded.rejected.push_back(line);

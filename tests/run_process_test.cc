@@ -552,9 +552,10 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
     vantrel_run_encoder_lines(run, lines.data(), lines.size());
     vantrel_run_free(run);
     // The last bar drawn, on the library's 80 columns, the last kept free.
+    // The file being encoded beside the bar: the plugin was told the one input.
     const std::string bar = lines.data();
     EXPECT_EQ(bar.size(), 80U) << bar;
-    EXPECT_EQ(bar.find('['), 0U) << bar;
+    EXPECT_EQ(bar.find(".wav 1/1 ["), bar.find('[') - 9) << bar;
     EXPECT_NE(bar.find("% "), std::string::npos) << bar;
     EXPECT_NE(bar.find(" elapsed, "), std::string::npos) << bar;
     EXPECT_NE(bar.find(" left\n"), std::string::npos) << bar;

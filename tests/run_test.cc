@@ -231,16 +231,16 @@ TEST(ProgressBar, FillsTheWidthButTheLastColumn)
 {
     for (const int columns : {60, 80, 200}) {
         std::array<char, 512> text{};
-        const size_t length = format_progress_bar(0.5, 12.0, columns, text);
+        const size_t length = format_progress_bar(0.5, 12.0, columns, "", text);
         EXPECT_EQ(length, static_cast<size_t>(columns)) << text.data(); // the '\r' takes no column
         EXPECT_EQ(text[0], '\r');
         EXPECT_NE(std::string(text.data()).find("  50%  0:12 elapsed, 0:12 left"), std::string::npos) << text.data();
     }
     std::array<char, 512> start{};
-    format_progress_bar(0.0, 0.2, 80, start);
+    format_progress_bar(0.0, 0.2, 80, "", start);
     EXPECT_NE(std::string(start.data()).find("0%  0:00 elapsed, --:-- left"), std::string::npos) << start.data();
     std::array<char, 512> full{};
-    format_progress_bar(1.0, 75.0, 80, full);
+    format_progress_bar(1.0, 75.0, 80, "", full);
     EXPECT_NE(std::string(full.data()).find("#] 100%  1:15 elapsed, 0:00 left"), std::string::npos) << full.data();
 }
 
