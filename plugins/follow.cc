@@ -77,14 +77,17 @@ FollowState follow_state_for(int64_t inputs)
     return state;
 }
 
+bool starts_file(const FollowState& state, std::string_view file)
+{
+    const std::string_view current(state.file_name.data(), state.file_name_size);
+    return !file.empty() && !state.closed && !(state.file_open && file.substr(0, state.file_name.size()) == current);
+}
+
 int follow_file(FollowState* state, std::string_view file, int64_t* count, std::string_view* name)
 {
-    if (file.empty() || state->closed)
+    if (!starts_file(*state, file))
         return -1;
-    const std::string_view current(state->file_name.data(), state->file_name_size);
     const std::string_view kept = file.substr(0, state->file_name.size());
-    if (state->file_open && kept == current)
-        return -1;
     ++state->place;
     state->file_open = true;
     state->figure_waiting = false; // a figure of the file before is no longer news

@@ -53,6 +53,9 @@ enum FollowAction : int {
 // its count said); -1 when it starts none.
 [[nodiscard]] int follow_file(FollowState* state, std::string_view file, int64_t* count, std::string_view* name);
 
+// True when `file`, named by a record, would start the next file as above.
+[[nodiscard]] bool starts_file(const FollowState& state, std::string_view file);
+
 // Takes the reading of one complete record, after follow_file(), and returns
 // what to print at once. A figure from 0 to 1 becomes the newest and waits;
 // the closing line gives 1.0 at once, unless that was the last report, and

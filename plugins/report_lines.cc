@@ -8,13 +8,6 @@
 
 namespace {
 
-// The parser's reading of `record`, its colour escapes removed into `plain`.
-RecordReading read_record(const Reporter& reporter, std::string_view record,
-                          std::array<char, RECORD_BYTES_KEPT>* plain)
-{
-    return reporter.parse_record(without_escapes(record, *plain), reporter.arguments);
-}
-
 // The line the reading gives at once, written into `line`; empty when none.
 std::string_view record_report(Reporter* reporter, const RecordReading& reading,
                                std::span<char, WRITTEN_LINE_BYTES> line)
@@ -63,7 +56,12 @@ void follow_growing(Reporter* reporter, std::string_view record)
     if (record.empty())
         return;
     std::array<char, RECORD_BYTES_KEPT> plain;
-    follow_growing_record(&reporter->follow, read_record(*reporter, record, &plain));
+    const std::string_view text = without_escapes(record, plain);
+    // The figure of a record that starts a file counts once the file has
+    // started, when the record is complete.
+    if (reporter->read_file != nullptr && starts_file(reporter->follow, reporter->read_file(text)))
+        return;
+    follow_growing_record(&reporter->follow, reporter->parse_record(text, reporter->arguments));
 }
 
 std::string_view report_input_end(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line)
