@@ -159,6 +159,9 @@ const SeveralFilesRecording SEVERAL_FILES_RECORDINGS[] = {
     {"lame-3.100-three-files", VANTREL_PLUGIN_LAME, nullptr, {}, false, 0},
     {"twolame-0.4.0-three-files", VANTREL_PLUGIN_TWOLAME, nullptr, {}, false, 0},
     {"opusenc-0.2-three-files", VANTREL_PLUGIN_OPUSENC, nullptr, {}, false, 0},
+    // lame --nogap takes several and names none the core reads: each file's
+    // own figures, and 1.0 only at the last file's last frame.
+    {"lame-3.100-nogap-three-files", VANTREL_PLUGIN_LAME, nullptr, {}, true, 0},
     // mpcenc encodes the last name alone, one file to its end.
     {"mpcenc-1.30.1-three-files", VANTREL_PLUGIN_MUSEPACK, nullptr, {}, true, 0},
 };
