@@ -19,6 +19,8 @@ constexpr std::string_view CLOSING_END = " bytes";
 
 // The input's name ends where its figure or closing line starts.
 constexpr std::string_view FILE_END = ": ";
+// A file of several that flac cannot open it names in its error alone.
+constexpr std::string_view OPEN_FAILURE = "ERROR: can't open input file ";
 
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
@@ -78,6 +80,10 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 
 std::string_view read_file(std::string_view record)
 {
+    if (record.starts_with(OPEN_FAILURE)) {
+        const std::string_view rest = text_part(record, OPEN_FAILURE.size());
+        return text_part(rest, 0, find_text(rest, FILE_END));
+    }
     const size_t end = find_text(record, FILE_END);
     if (end == 0 || end == std::string_view::npos)
         return {};

@@ -166,7 +166,8 @@ InputState take_waiting_input(int fd, LoopState* loop)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments), plugin.interval_us, reporting, {}, now_ns()};
+    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments), plugin.interval_us, reporting, {},
+                   now_ns()};
     for (;;) {
         const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;
         const InputState input = woken ? take_waiting_input(fd, &loop) : INPUT_OPEN;

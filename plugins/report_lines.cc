@@ -45,7 +45,8 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     const std::string_view file = follow_file(&reporter->follow, named, &count, &name) == 0
                                       ? format_file_start(reporter->follow.place, count, name, first)
                                       : std::string_view();
-    const std::string_view report = record_report(reporter, reading, lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>());
+    const std::span<char, WRITTEN_LINE_BYTES> second = lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>();
+    const std::string_view report = record_report(reporter, reading, second);
     if (file.empty())
         return report;
     return {lines.data(), file.size() + report.size()};

@@ -70,7 +70,7 @@ const PipeCase PIPE_CASES[] = {
     {"flac: a bad count of files, then records unreported", {VANTREL_PLUGIN_FLAC, "two"}, "a.wav: 50% complete\r\n",
      "[E \"input count \\\"two\\\" is not a whole number; usage: Vantrel_plugin-flac [INPUTS\\]\"]\n", 0},
     {"flac: an error", {VANTREL_PLUGIN_FLAC}, "\r\nERROR: can't open input file missing.wav: No such file\r\n",
-     "[E \"ERROR: can't open input file missing.wav: No such file\"]\n", 0},
+     "[F 1 0 \"missing.wav\"]\n[E \"ERROR: can't open input file missing.wav: No such file\"]\n", 0},
     {"flac: nothing at all", {VANTREL_PLUGIN_FLAC}, "", "", 0},
     {"musepack: the start report alone", {VANTREL_PLUGIN_MUSEPACK}, "", "[P 0.00]\n", 0},
     {"musepack: the start report, then the error in colour", {VANTREL_PLUGIN_MUSEPACK},

@@ -49,7 +49,9 @@ const NamingCase NAMING_CASES[] = {
     {"flac: a closing line after backspaces", flac::read_file, "wrote 10186150 bytes, ratio=0.481", ""},
     {"flac: a warning names no file to start", flac::read_file,
      "pink.wav: WARNING: skipping unknown chunk 'fact' (use --keep-foreign-metadata to keep)", ""},
-    {"flac: an error", flac::read_file, "ERROR: can't open input file missing.wav: No such file or directory", ""},
+    {"flac: a file it cannot open", flac::read_file,
+     "ERROR: can't open input file missing.wav: No such file or directory", "missing.wav"},
+    {"flac: another error", flac::read_file, "ERROR: input file x.wav has an unsupported format", ""},
     {"flac: the banner", flac::read_file, "flac 1.4.2", ""},
     {"oggenc: the head of a file's block", oggenc::read_file, "Encoding \"a.wav\" to ", "a.wav"},
     {"oggenc: a name with blanks", oggenc::read_file, "Encoding \"side b/01 intro.wav\" to ", "side b/01 intro.wav"},
@@ -57,6 +59,10 @@ const NamingCase NAMING_CASES[] = {
     {"oggenc: the output's line", oggenc::read_file, "         \"a.ogg\" ", ""},
     {"oggenc: the closing line names the output", oggenc::read_file, "Done encoding file \"a.ogg\"", ""},
     {"oggenc: a name never closed", oggenc::read_file, "Encoding \"a.wav", ""},
+    {"oggenc: a file it cannot open", oggenc::read_file,
+     "ERROR: Cannot open input file \"missing.wav\": No such file or directory", "missing.wav"},
+    {"oggenc: an output it cannot open", oggenc::read_file,
+     "ERROR: Cannot open output file \"/tmp/ro/a.ogg\": Read-only file system", ""},
     {"wavpack: the head of a file", wavpack::read_file, "a.wav:", "a.wav"},
     {"wavpack: padded", wavpack::read_file, "  side b.wav:  ", "side b.wav"},
     {"wavpack: a progress record", wavpack::read_file, "creating a.wv,   3% done...", ""},
@@ -142,11 +148,17 @@ const SeveralFilesRecording SEVERAL_FILES_RECORDINGS[] = {
     // flac prints its gains at the end of nothing: the last file's wrote line ends the command.
     {"flac-1.4.2-replay-gain-two-files", VANTREL_PLUGIN_FLAC, "2", {"a.wav 1/2", "b.wav 2/2"}, true, 0},
     {"flac-1.4.2-replay-gain-two-files", VANTREL_PLUGIN_FLAC, nullptr, {"a.wav 1/0", "b.wav 2/0"}, true, 0},
-    // The file it cannot open it names in its error alone: c.wav takes its place.
-    {"flac-1.4.2-three-files-one-missing", VANTREL_PLUGIN_FLAC, "3", {"a.wav 1/3", "c.wav 2/3"}, true, 1},
+    // The file it cannot open it names in its error alone, and c.wav, the
+    // last, closes the command.
+    {"flac-1.4.2-three-files-one-missing", VANTREL_PLUGIN_FLAC, "3", {"a.wav 1/3", "missing.wav 2/3", "c.wav 3/3"},
+     true, 1},
     {"oggenc-1.4.2-two-files", VANTREL_PLUGIN_OGGENC, "2", {"a.wav 1/2", "b.wav 2/2"}, true, 0},
     {"oggenc-1.4.2-two-files", VANTREL_PLUGIN_OGGENC, nullptr, {"a.wav 1/0", "b.wav 2/0"}, true, 0},
-    {"oggenc-1.4.2-three-files-one-missing", VANTREL_PLUGIN_OGGENC, "3", {"a.wav 1/3", "c.wav 2/3"}, true, 1},
+    {"oggenc-1.4.2-three-files-one-missing", VANTREL_PLUGIN_OGGENC, "3",
+     {"a.wav 1/3", "missing.wav 2/3", "c.wav 3/3"}, true, 1},
+    // A single file it cannot open: named, and never closed, so no progress.
+    {"flac-1.4.2-error-missing", VANTREL_PLUGIN_FLAC, "1", {"missing.wav 1/1"}, false, 1},
+    {"oggenc-1.4.2-error-missing", VANTREL_PLUGIN_OGGENC, "1", {"missing.wav 1/1"}, false, 1},
     {"wavpack-5.6.0-three-files", VANTREL_PLUGIN_WAVPACK, "3", {"a.wav 1/3", "b.wav 2/3", "c.wav 3/3"}, true, 0},
     {"wavpack-5.6.0-three-files", VANTREL_PLUGIN_WAVPACK, nullptr, {"a.wav 1/0", "b.wav 2/0", "c.wav 3/0"}, true,
      0},

@@ -265,7 +265,8 @@ TEST(ProgressBar, ShowsTheFileBeforeTheBar)
     EXPECT_TRUE(std::string(text.data()).starts_with("\rb.wav 2/3 [#####")) << text.data();
     const std::string long_label = std::string(100, 'x') + "/side b.wav 2/3";
     EXPECT_EQ(format_progress_bar(0.5, 12.0, 90, long_label.c_str(), text), 90U);
-    EXPECT_TRUE(std::string(text.data()).starts_with("\r" + long_label.substr(long_label.size() - 30) + " [")) << text.data();
+    const std::string kept = long_label.substr(long_label.size() - 30); // 90 columns / 3
+    EXPECT_TRUE(std::string(text.data()).starts_with("\r" + kept + " [")) << text.data();
     // The bar keeps its least width on a narrow terminal.
     format_progress_bar(0.5, 12.0, 30, "b.wav 2/3", text);
     EXPECT_NE(std::string(text.data()).find("[#####     ]"), std::string::npos) << text.data();
