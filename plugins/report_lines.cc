@@ -24,6 +24,16 @@ std::string_view record_report(Reporter* reporter, const RecordReading& reading,
     return {};
 }
 
+// The file that `text`, a record without its colour escapes, names, as far
+// as it is kept; empty when it names none, or only characters a report
+// leaves out.
+std::string_view file_named(const Reporter& reporter, std::string_view text)
+{
+    const std::string_view name = reporter.read_file != nullptr ? reporter.read_file(text) : std::string_view();
+    const std::string_view kept = name.substr(0, FILE_NAME_BYTES);
+    return has_word(kept) ? kept : std::string_view();
+}
+
 } // namespace
 
 Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments)
@@ -41,8 +51,7 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     const std::span<char, WRITTEN_LINE_BYTES> first = lines.first<WRITTEN_LINE_BYTES>();
     int64_t count = 0;
     std::string_view name;
-    const std::string_view named = reporter->read_file != nullptr ? reporter->read_file(text) : std::string_view();
-    const std::string_view file = follow_file(&reporter->follow, named, &count, &name) == 0
+    const std::string_view file = follow_file(&reporter->follow, file_named(*reporter, text), &count, &name) == 0
                                       ? format_file_start(reporter->follow.place, count, name, first)
                                       : std::string_view();
     const std::span<char, WRITTEN_LINE_BYTES> second = lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>();
@@ -60,7 +69,7 @@ void follow_growing(Reporter* reporter, std::string_view record)
     const std::string_view text = without_escapes(record, plain);
     // The figure of a record that starts a file counts once the file has
     // started, when the record is complete.
-    if (reporter->read_file != nullptr && starts_file(reporter->follow, reporter->read_file(text)))
+    if (starts_file(reporter->follow, file_named(*reporter, text)))
         return;
     follow_growing_record(&reporter->follow, reporter->parse_record(text, reporter->arguments));
 }

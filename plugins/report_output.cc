@@ -7,10 +7,6 @@
 
 #include <cerrno>
 
-namespace {
-
-// True when `text` holds a character a report keeps that is no blank:
-// words made only of left-out characters and blanks are no words.
 bool has_word(std::string_view text)
 {
     for (size_t at = 0; at < text.size();) {
@@ -22,8 +18,6 @@ bool has_word(std::string_view text)
     }
     return false;
 }
-
-} // namespace
 
 std::string_view format_progress(double fraction, std::span<char, WRITTEN_LINE_BYTES> line)
 {

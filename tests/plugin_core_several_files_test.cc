@@ -98,6 +98,20 @@ TEST(FileNaming, AFileStartsBeforeItsFirstFigureCounts)
     EXPECT_EQ(end_input(&replay), "");
 }
 
+// A name of nothing a report keeps (control characters, blanks) is no
+// file: a file report must carry its name.
+TEST(FileNaming, ANameOfNothingAReportKeepsStartsNoFile)
+{
+    const std::string_view record = "ERROR: can't open input file \x01\x7f \r\n";
+    const std::string lines = replay_lines(flac::parse_record, {record}, {.inputs = 2}, flac::read_file);
+    EXPECT_EQ(lines.find("[F"), std::string::npos) << lines;
+    EXPECT_TRUE(lines.starts_with("[E ")) << lines;
+    // Nor is a name whose words lie beyond the part of it that is kept.
+    const std::string long_record = std::string(FILE_NAME_BYTES, '\x01') + "a.wav: 5% complete\r";
+    const std::string long_lines = replay_lines(flac::parse_record, {long_record}, {}, flac::read_file);
+    EXPECT_EQ(long_lines.find("[F"), std::string::npos) << long_lines;
+}
+
 // One file report as read back: "a.wav 1/3".
 std::string file_report(std::string_view line)
 {
