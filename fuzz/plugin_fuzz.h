@@ -29,8 +29,22 @@ inline void check_line(std::string_view line)
     double progress = -1.0;
     std::array<char, WRITTEN_LINE_BYTES> message{};
     const int kind = parse_report(terminated.c_str(), &progress, message);
-    const int expected = line[1] == 'P' ? PLUGIN_MSG_PROGRESS : line[1] == 'W' ? PLUGIN_MSG_WARNING : PLUGIN_MSG_ERROR;
+    const int expected = line[1] == 'P'   ? PLUGIN_MSG_PROGRESS
+                         : line[1] == 'W' ? PLUGIN_MSG_WARNING
+                         : line[1] == 'F' ? PLUGIN_MSG_FILE
+                                          : PLUGIN_MSG_ERROR;
     check(kind == expected, "a valid report of its kind");
+}
+
+// The lines that one record gives at once: each a line as above.
+inline void check_lines(std::string_view lines)
+{
+    while (!lines.empty()) {
+        const size_t end = lines.find('\n');
+        const size_t length = end == std::string_view::npos ? lines.size() : end + 1;
+        check_line(lines.substr(0, length));
+        lines.remove_prefix(length);
+    }
 }
 
 // The parser alone on one record: a message is a view into the record.
@@ -46,7 +60,8 @@ inline void check_reading(RecordParser parser, std::string_view record, const Pl
 }
 
 // The first byte sets the size of the reads the rest is cut into.
-inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, const uint8_t* data, size_t size)
+inline void fuzz_plugin(RecordParser parser, FileReader read_file, const PluginArguments& arguments,
+                        const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
@@ -54,19 +69,21 @@ inline void fuzz_plugin(RecordParser parser, const PluginArguments& arguments, c
     const std::vector<char> bytes(data + 1, data + size);
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
-    Reporter reporter{parser, arguments, {}};
+    Reporter reporter = reporter_for(parser, read_file, arguments);
+    std::array<char, RECORD_LINES_BYTES> lines{};
     std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     for (size_t at = 0; at < output.size(); at += read_size) {
         std::string_view chunk = output.substr(at, read_size);
         while (take_record(&cutter, &chunk, &record) == 0) {
             check_reading(parser, record, arguments);
-            check_line(report_record(&reporter, record, line));
+            check_lines(report_record(&reporter, record, lines));
         }
         follow_growing(&reporter, growing_record(cutter));
         check_line(report_due_figure(&reporter, line));
     }
     if (take_last_record(&cutter, &record) == 0)
-        check_line(report_record(&reporter, record, line));
+        check_lines(report_record(&reporter, record, lines));
     check_line(report_due_figure(&reporter, line));
+    check_line(report_input_end(&reporter, line));
 }

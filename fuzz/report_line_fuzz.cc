@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // parse_report on any line: never a crash or a read or write out of bounds,
-// a progress only from 0 to 1, -1 wherever the line gives none, and a
-// message never longer than its line nor than its buffer.
+// a progress only from 0 to 1, -1 wherever the line gives none, a message
+// never longer than its line nor than its buffer, and a file report's
+// numbers read exactly where the line is one.
 #include "fuzz_check.h"
 #include "report_decode.h"
 
@@ -39,7 +40,7 @@ void check_line(const char* line, size_t message_bytes)
     std::vector<char> message(message_bytes, 'M');
     double progress = 0.0;
     const int result = parse_report(line, &progress, message);
-    check(result >= PLUGIN_MSG_PARSE_ERR && result <= PLUGIN_MSG_ERROR, "a known result code");
+    check(result >= PLUGIN_MSG_PARSE_ERR && result <= PLUGIN_MSG_FILE, "a known result code");
     if (message_bytes == 0)
         return;
     const size_t message_length = strnlen(message.data(), message_bytes);
@@ -58,6 +59,13 @@ void check_line(const char* line, size_t message_bytes)
     if (result == PLUGIN_MSG_WARNING || result == PLUGIN_MSG_ERROR)
         check(kind == (result == PLUGIN_MSG_WARNING ? 'W' : 'E') && (message_length > 0 || message_bytes == 1),
               "a message");
+    long place = 0;
+    long count = 0;
+    const bool numbers = vantrel_read_file_report(line, std::strlen(line), &place, &count) == 0;
+    check(numbers == (result == PLUGIN_MSG_FILE), "a file report's numbers read where it is one");
+    if (result == PLUGIN_MSG_FILE)
+        check(kind == 'F' && (message_length > 0 || message_bytes == 1) && place >= 1 && (count == 0 || count >= place),
+              "a file report names its file, its place from 1 to its count");
 }
 
 } // namespace

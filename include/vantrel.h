@@ -2,7 +2,8 @@
 /*
  * libvantrel: what a host needs to follow an encoder through its plugin.
  *
- *   vantrel_read_report   reads one report line
+ *   vantrel_read_report   reads one report line (vantrel_read_file_report
+ *                         the numbers of a file report)
  *   vantrel_plugin_find   finds the plugin that follows an encoder
  *   vantrel_run_*         runs an encoder with its plugin and hands over
  *                         the plugin's reports
@@ -19,8 +20,10 @@
  * runs. Different runs, and the calls that take no run, need no lock and
  * may run in any number of threads at once.
  *
- * The ABI: the shared library exports the vantrel_ names alone, each in
- * the version node VANTREL_0. The static library's other names are C++
+ * The ABI: the shared library exports the vantrel_ names alone, those of
+ * the first version in the version node VANTREL_0, and each call added
+ * since in the node of the version that added it (VANTREL_0.2: the calls
+ * of several input files). The static library's other names are C++
  * names of its own, which a C host cannot clash with.
  */
 #ifndef VANTREL_H
@@ -52,6 +55,12 @@ VANTREL_API int vantrel_version(void);
 #define VANTREL_PROGRESS 0    /* [P 0.42] */
 #define VANTREL_WARNING 1     /* [W "text"] */
 #define VANTREL_ERROR 2       /* [E "text"] */
+#define VANTREL_FILE 3        /* [F 2 3 "b.wav"]: from here on the encoder works
+                                 on its input 2 of 3 (0 when the plugin
+                                 does not know the count), named as the
+                                 encoder prints it: the message. Since 0.2;
+                                 a host that knows no such kind passes it
+                                 over, as any kind it does not know. */
 
 /* Why a line was rejected. */
 #define VANTREL_ACCEPTED 0
@@ -60,6 +69,8 @@ VANTREL_API int vantrel_version(void);
 #define VANTREL_WARNING_WITHOUT_MESSAGE 3
 #define VANTREL_ERROR_WITHOUT_MESSAGE 4
 #define VANTREL_UNKNOWN_KIND 5 /* a later kind: pass it over quietly */
+#define VANTREL_FILE_WITHOUT_PLACE 6 /* no place from 1, or a count below it */
+#define VANTREL_FILE_WITHOUT_NAME 7
 
 struct vantrel_report {
     int kind;              /* VANTREL_PROGRESS, _WARNING, _ERROR or _REJECTED */
@@ -80,6 +91,15 @@ struct vantrel_report {
  */
 VANTREL_API int vantrel_read_report(const char *line, size_t length, struct vantrel_report *report,
                         char *message, size_t message_size);
+
+/*
+ * Reads the numbers of the file report in the first `length` bytes of
+ * `line`, which vantrel_read_report reads as VANTREL_FILE: the input's
+ * place, from 1, into *place and the count of the command's inputs, 0 when
+ * unknown, into *count. Returns 0, or -1 with errno EINVAL for a line that
+ * is no valid file report or a NULL argument. Since 0.2.
+ */
+VANTREL_API int vantrel_read_file_report(const char *line, size_t length, long *place, long *count);
 
 /* ---- The plugin table -------------------------------------------------- */
 
@@ -142,6 +162,26 @@ VANTREL_API int vantrel_plugin_argv(const struct vantrel_plugin *plugin, const c
  */
 VANTREL_API int vantrel_plugin_fill_total(struct vantrel_plugin *plugin, const char *const *encoder_argv,
                                           char *error, size_t error_size);
+
+/*
+ * A row's arguments may also hold {inputs}: the number of input files the
+ * encoder's command names, for a plugin whose encoder takes several.
+ * vantrel_plugin_fill writes every such word of the row: {total} as
+ * vantrel_plugin_fill_total does, and {inputs} counted on `encoder_argv`:
+ * the arguments after the program that are no option nor an option's
+ * value ("-" for standard input is an input; after "--", every argument
+ * is), by the options that the library knows to take a value for that
+ * encoder (flac's -o, say), or 0 for an encoder it knows none of. A row
+ * with neither word is left as it is. Returns 0, or -1 as
+ * vantrel_plugin_fill_total does. Since 0.2.
+ */
+VANTREL_API int vantrel_plugin_fill(struct vantrel_plugin *plugin, const char *const *encoder_argv, char *error,
+                                    size_t error_size);
+
+/* Writes `inputs` (0 or more), which the host knows, in place of {inputs}.
+ * Returns 0, or -1 with errno EINVAL, or ERANGE when the row would not fit.
+ * Since 0.2. */
+VANTREL_API int vantrel_plugin_set_inputs(struct vantrel_plugin *plugin, long inputs);
 
 /* Writes `total` (above 0), which the host knows, in place of {total}.
  * Returns 0, or -1 with errno EINVAL, or ERANGE when the row would not fit. */
@@ -302,6 +342,16 @@ VANTREL_API void vantrel_run_outcome(const vantrel_run *run, struct vantrel_outc
  * into `text` (terminated, cut from the front to fit). The keeper hands them
  * over at the run's end: before it, the text is empty. Returns the length. */
 VANTREL_API size_t vantrel_run_encoder_lines(const vantrel_run *run, char *text, size_t size);
+
+/*
+ * The input file the run's encoder works on, as the last file report that
+ * vantrel_run_next read says: its place from 1 in *place, the count of the
+ * command's inputs (0 when unknown) in *count, its name into `name` (cut
+ * to fit and terminated; none when `name_size` is 0). Any of the three may
+ * be NULL. Returns 0, or -1 with errno ENOENT while no file report has
+ * come, EINVAL for a NULL run. Since 0.2.
+ */
+VANTREL_API int vantrel_run_file(const vantrel_run *run, long *place, long *count, char *name, size_t name_size);
 
 /* The process ids, for a host that shows them. They are the keeper's
  * children, not the host's: the host cannot wait for them. */

@@ -88,7 +88,10 @@ void forget_reports(vantrel_run* run)
         return false;
     std::array<char, LAST_MESSAGE_BYTES> text{};
     vantrel_report read{};
-    if (vantrel_read_report(line.data(), length, &read, text.data(), text.size()) != VANTREL_REJECTED) {
+    const int kind = vantrel_read_report(line.data(), length, &read, text.data(), text.size());
+    if (kind == VANTREL_FILE) {
+        note_file_report(&run->file, std::string_view(line.data(), length), text);
+    } else if (kind != VANTREL_REJECTED) {
         run->last = read;
         run->last_message = text;
     }

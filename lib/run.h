@@ -12,8 +12,17 @@
 
 #include <array>
 #include <atomic>
+#include <string_view>
 
 constexpr size_t LAST_MESSAGE_BYTES = 1024;
+
+// The input file the encoder works on, as the last file report said.
+struct RunFile {
+    bool known = false;
+    long place = 0;
+    long count = 0;
+    std::array<char, LAST_MESSAGE_BYTES> name{};
+};
 
 struct vantrel_run {
     KeeperLink keeper{};
@@ -34,11 +43,15 @@ struct vantrel_run {
     size_t pending_size = 0;
     vantrel_report last{VANTREL_REJECTED, VANTREL_ACCEPTED, -1.0, 0};
     std::array<char, LAST_MESSAGE_BYTES> last_message{};
+    RunFile file{}; // file reports are kept here, not as the last report
 };
 
 // Takes in one record from the keeper: reports, the encoder's last output,
 // the end. Returns 0, or -1 when it is not one a running run expects.
 [[nodiscard]] int take_record(vantrel_run* run, const ReceivedRecord& record);
+
+// Keeps the file report `line`, whose name is `name`, as the run's file.
+void note_file_report(RunFile* file, std::string_view line, const std::array<char, LAST_MESSAGE_BYTES>& name);
 
 // Gives back the memory of a run made by vantrel_run_start.
 void release_run(vantrel_run* run);

@@ -21,7 +21,10 @@ constexpr std::string_view CLOSING_END = " bytes";
 // input's name where no figure came before ("x.flac: done").
 constexpr std::string_view DECODE_CLOSING = "done";
 constexpr std::string_view TEST_CLOSING = "ok";
+// The input's name ends where its figure or closing line starts.
 constexpr std::string_view NAME_END = ": ";
+// A file of several that flac cannot open it names in its error alone.
+constexpr std::string_view OPEN_FAILURE = "ERROR: can't open input file ";
 
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view WARNING_WORD = "WARNING";
@@ -93,6 +96,20 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
         reading.fraction = percent / PERCENT_COMPLETE;
     }
     return reading;
+}
+
+std::string_view read_file(std::string_view record)
+{
+    if (record.starts_with(OPEN_FAILURE)) {
+        const std::string_view rest = text_part(record, OPEN_FAILURE.size());
+        return text_part(rest, 0, find_text(rest, NAME_END));
+    }
+    const size_t end = find_text(record, NAME_END);
+    if (end == 0 || end == std::string_view::npos)
+        return {};
+    const std::string_view rest = text_part(record, end + NAME_END.size());
+    const bool figure = find_text(rest, FIGURE_END) != std::string_view::npos;
+    return figure || is_closing(rest) || is_decode_closing(record) ? text_part(record, 0, end) : std::string_view();
 }
 
 } // namespace flac

@@ -25,4 +25,11 @@ namespace flac {
 // passed on, and a lost frame as a warning.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
+// The input that a figure or closing record names before its first ": "
+// ("b.wav: 0% complete, ...", "a.wav: wrote 3400844 bytes, ..."); flac
+// names each file at its first figure, or at its closing line when it
+// prints no figure, and flac 1.2 at every figure; a file it cannot open it
+// names in "ERROR: can't open input file missing.wav: ...".
+[[nodiscard]] std::string_view read_file(std::string_view record);
+
 } // namespace flac

@@ -12,6 +12,10 @@ namespace {
 // "Done encoding file \"NAME\"" after each file, "Done encoding." after
 // several; the same in French.
 constexpr std::array<std::string_view, 2> CLOSING_LINES = {"Done encoding", "Fin de l'encodage"};
+// Each file's block starts "Encoding \"a.wav\" to "; a file oggenc cannot
+// open it names in its error alone.
+constexpr std::string_view FILE_START = "Encoding \"";
+constexpr std::string_view OPEN_FAILURE = "ERROR: Cannot open input file \"";
 
 // "BUG: Got zero samples from resampler: your file will be truncated" comes
 // before an ordinary closing line, but the file it wrote is cut: an error.
@@ -60,6 +64,19 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     if (read_bracketed_percent(text, &reading.fraction) == 0)
         return reading;
     return message_by_prefix(text, MESSAGES);
+}
+
+std::string_view read_file(std::string_view record)
+{
+    const std::string_view text = trim_blanks(record);
+    const size_t start = text.starts_with(FILE_START)     ? FILE_START.size()
+                         : text.starts_with(OPEN_FAILURE) ? OPEN_FAILURE.size()
+                                                          : 0;
+    if (start == 0)
+        return {};
+    const std::string_view rest = text_part(text, start);
+    const size_t end = rest.find('"');
+    return end == std::string_view::npos ? std::string_view() : text_part(rest, 0, end);
 }
 
 } // namespace oggenc

@@ -23,4 +23,9 @@ namespace oggenc {
 // kin, in English and in French.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
+// The input in oggenc's "Encoding \"a.wav\" to ", which heads each file
+// ("Encoding standard input to " names none), or in its error
+// "ERROR: Cannot open input file \"missing.wav\": ...".
+[[nodiscard]] std::string_view read_file(std::string_view record);
+
 } // namespace oggenc

@@ -16,18 +16,27 @@ constexpr std::string_view HELP_OPTION = "--help";
 constexpr std::string_view VERSION_OPTION = "--version";
 constexpr useconds_t US_PER_MS = 1000;
 
+// What a plugin whose encoder takes several input files adds to its help.
+constexpr std::string_view SEVERAL_FILES_HELP =
+    "[F place count \"name\"] at the start of each input file, and with several\n"
+    "files progress of the whole command, [P 1.000000] once the last is done.\n"
+    "INPUTS, the number of input files, gives the count; 0 or none: unknown.\n";
+
 [[nodiscard]] int print_help(const Plugin& plugin)
 {
+    const std::string_view several = plugin.read_file != nullptr ? SEVERAL_FILES_HELP : "";
     const int written = std::printf(
         "usage: %.*s%s%.*s\n"
         "Reads the console output of %.*s on standard input and prints report\n"
         "lines on standard output: [P fraction] for the newest progress at most\n"
         "every %u ms, [P 1.000000] at once for the encoder's closing line, and\n"
         "[W \"...\"] or [E \"...\"] with the encoder's own warnings and errors.\n"
+        "%.*s"
         "Ends with status 0 at the end of its input.\n",
         static_cast<int>(plugin.program.size()), plugin.program.data(), plugin.usage.empty() ? "" : " ",
         static_cast<int>(plugin.usage.size()), plugin.usage.data(), static_cast<int>(plugin.encoder.size()),
-        plugin.encoder.data(), static_cast<unsigned>(plugin.interval_us / US_PER_MS));
+        plugin.encoder.data(), static_cast<unsigned>(plugin.interval_us / US_PER_MS), static_cast<int>(several.size()),
+        several.data());
     return written > 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -28,18 +28,26 @@ enum RecordKind : int {
 
 struct RecordReading {
     RecordKind kind = RECORD_NOTHING;
-    double fraction = 0.0;    // for RECORD_FIGURE
+    double fraction = 0.0;    // for RECORD_FIGURE: of the file being encoded
     std::string_view message; // for RECORD_WARNING and RECORD_ERROR: a view into the record
 };
 
-// What a plugin's command line gave it; only TooLAME's plugin takes a value.
+// What a plugin's command line gave it.
 struct PluginArguments {
-    int64_t total = 0; // the total the counters are divided by, where one is given
+    int64_t total = 0;  // TooLAME's: the total the counters are divided by, where one is given
+    int64_t inputs = 0; // the input files the encoder's command names, 0 when unknown
 };
 
 // Reads one complete record (its separators stripped) and says what it is.
 // Pure: the same record and arguments always give the same reading.
 using RecordParser = RecordReading (*)(std::string_view record, const PluginArguments& arguments);
+
+// Reads the input file that one complete record (its separators stripped)
+// names, as the encoder prints it: a view into the record, empty when it
+// names none. The core takes a name other than the current file's, or any
+// name once that file's closing line has come, as the start of the next
+// file of the command. Pure, as a RecordParser.
+using FileReader = std::string_view (*)(std::string_view record);
 
 struct Plugin;
 
@@ -52,6 +60,14 @@ constexpr size_t ARGUMENT_ERROR_BYTES = 256;
 using ArgumentReader = int (*)(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
                                std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error);
 
+// The argument reader of a plugin whose encoder takes several input files:
+// its usage is INPUT_COUNT_USAGE, one optional argument, the number of input
+// files the encoder's command names. A missing argument, 0, or the table's
+// word left unfilled ("{inputs}") leave the count unknown.
+constexpr std::string_view INPUT_COUNT_USAGE = "[INPUTS]";
+[[nodiscard]] int read_input_count(const Plugin& plugin, int argc, char** argv, PluginArguments* arguments,
+                                   std::span<char, ARGUMENT_ERROR_BYTES> room, std::string_view* error);
+
 struct Plugin {
     std::string_view program;     // "Vantrel_plugin-flac"
     std::string_view encoder;     // "flac 1.2.1 to 1.5.0", for --help
@@ -60,6 +76,7 @@ struct Plugin {
     RecordParser parse_record;
     ArgumentReader read_arguments; // nullptr: the plugin ignores its arguments
     std::string_view start_report; // printed at once before any input, "" when none
+    FileReader read_file = nullptr; // nullptr: the encoder takes one input file
 };
 
 // Runs `plugin` on standard input until its end; answers --help and --version.

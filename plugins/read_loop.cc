@@ -91,8 +91,8 @@ int wait_for_input(int fd, int timeout_ms)
     if (!loop->reporting)
         return 0;
     // Scratch written before it is read: not cleared, as this runs for every record.
-    std::array<char, WRITTEN_LINE_BYTES> line;
-    return print_line(report_record(&loop->reporter, record, line));
+    std::array<char, RECORD_LINES_BYTES> lines;
+    return print_line(report_record(&loop->reporter, record, lines));
 }
 
 [[nodiscard]] int take_chunk(LoopState* loop, std::string_view chunk)
@@ -141,14 +141,17 @@ InputState take_waiting_input(int fd, LoopState* loop)
     return print_line(report);
 }
 
-// At the end of input: the last record is complete, and its figure is due.
+// At the end of input: the last record is complete, its figure is due, and
+// so is the 1.0 of a command whose last file has closed.
 [[nodiscard]] int finish(LoopState* loop)
 {
     std::string_view record;
     if (take_last_record(&loop->cutter, &record) == 0 && take_one_record(loop, record) != 0)
         return -1;
     std::array<char, WRITTEN_LINE_BYTES> line{};
-    return print_line(report_due_figure(&loop->reporter, line));
+    if (print_line(report_due_figure(&loop->reporter, line)) != 0)
+        return -1;
+    return print_line(report_input_end(&loop->reporter, line));
 }
 
 [[nodiscard]] int report_read_failure(const LoopState& loop)
@@ -163,8 +166,8 @@ InputState take_waiting_input(int fd, LoopState* loop)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{{plugin.parse_record, arguments, {}}, plugin.interval_us, reporting,
-                   {}, now_ns()};
+    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments), plugin.interval_us, reporting, {},
+                   now_ns()};
     for (;;) {
         const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;
         const InputState input = woken ? take_waiting_input(fd, &loop) : INPUT_OPEN;

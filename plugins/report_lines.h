@@ -13,19 +13,32 @@
 
 struct Reporter {
     RecordParser parse_record;
+    FileReader read_file; // nullptr when the encoder takes one input
     PluginArguments arguments;
     FollowState follow;
 };
 
-// The line that one complete record gives at once: the closing line's
-// progress, or a warning or an error. Empty when it gives none now; a
-// figure waits for report_due_figure().
+// A Reporter for `parser` and `read_file` with the command line's `arguments`.
+[[nodiscard]] Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments);
+
+// One record gives at most two lines at once: the start of a file, and the
+// report of the record itself.
+constexpr size_t RECORD_LINES_BYTES = 2 * WRITTEN_LINE_BYTES;
+
+// The lines that one complete record gives at once: the start of a file it
+// names, "[F 2 3 \"b.wav\"]", then the closing line's progress, or a
+// warning or an error. Empty when it gives none now; a figure waits for
+// report_due_figure().
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
-                                             std::span<char, WRITTEN_LINE_BYTES> line);
+                                             std::span<char, RECORD_LINES_BYTES> lines);
 
 // Shows the parser `record`, whose end has not yet arrived: a figure in it
 // becomes the newest. Prints nothing.
 void follow_growing(Reporter* reporter, std::string_view record);
+
+// The line that the end of the input gives: 1.0 when the command's last
+// file has closed and it is still due; empty otherwise.
+[[nodiscard]] std::string_view report_input_end(Reporter* reporter, std::span<char, WRITTEN_LINE_BYTES> line);
 
 // The progress line for the newest figure, when one has come since the last
 // report and differs from it; empty otherwise.

@@ -7,10 +7,6 @@
 
 #include <cerrno>
 
-namespace {
-
-// True when `text` holds a character a report keeps that is no blank:
-// words made only of left-out characters and blanks are no words.
 bool has_word(std::string_view text)
 {
     for (size_t at = 0; at < text.size();) {
@@ -23,11 +19,15 @@ bool has_word(std::string_view text)
     return false;
 }
 
-} // namespace
-
 std::string_view format_progress(double fraction, std::span<char, WRITTEN_LINE_BYTES> line)
 {
     return {line.data(), write_report_line(REPORT_PROGRESS, fraction, {}, line)};
+}
+
+std::string_view format_file_start(int64_t place, int64_t count, std::string_view name,
+                                   std::span<char, WRITTEN_LINE_BYTES> line)
+{
+    return {line.data(), write_file_report_line(static_cast<long>(place), static_cast<long>(count), name, line)};
 }
 
 std::string_view format_message(char kind, std::string_view text, std::span<char, WRITTEN_LINE_BYTES> line)

@@ -7,11 +7,23 @@
 #include "report_line_writer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 // Writes "[P %f]\n" for `fraction` into `line`; returns the line.
 [[nodiscard]] std::string_view format_progress(double fraction, std::span<char, WRITTEN_LINE_BYTES> line);
+
+// True when `text` holds a character a report keeps that is no blank:
+// words made only of left-out characters and blanks are no words.
+[[nodiscard]] bool has_word(std::string_view text);
+
+// Writes "[F PLACE COUNT \"NAME\"]\n", the start of input file `place` of
+// `count` (0 when unknown), into `line`; returns the line. The name goes
+// as format_message() writes a message, but uncut by trimming: the
+// encoder's own spelling is the name.
+[[nodiscard]] std::string_view format_file_start(int64_t place, int64_t count, std::string_view name,
+                                                 std::span<char, WRITTEN_LINE_BYTES> line);
 
 // Writes the report of `kind` with `text` as its message into `line`: blanks
 // around the text trimmed, a backslash before each '"', ']' and '\', what a

@@ -18,6 +18,10 @@ constexpr std::string_view CLOSING_TIME = " secs";
 // table holds its warnings, some of which end so too, and the starts of the
 // errors that do not.
 constexpr char ERROR_END = '!';
+// With several inputs each starts with a record of its name and a colon;
+// a message's colon has a blank after it.
+constexpr char FILE_END = ':';
+constexpr std::string_view MESSAGE_COLON = ": ";
 
 // Its question before it overwrites an output, "overwrite a.wv
 // (yes/no/all)? ", is a warning: on no answer wavpack quits without a word.
@@ -53,6 +57,14 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     if (reading.kind == RECORD_NOTHING && text.ends_with(ERROR_END))
         return {RECORD_ERROR, 0.0, text};
     return reading;
+}
+
+std::string_view read_file(std::string_view record)
+{
+    const std::string_view text = trim_blanks(record);
+    if (text.size() < 2 || !text.ends_with(FILE_END) || holds_text(text, MESSAGE_COLON))
+        return {};
+    return text_part(text, 0, text.size() - 1);
 }
 
 } // namespace wavpack

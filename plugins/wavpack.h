@@ -19,4 +19,8 @@ namespace wavpack {
 // wavpack's "...!" errors and "warning: " lines, their padding trimmed.
 [[nodiscard]] RecordReading parse_record(std::string_view record, const PluginArguments& arguments);
 
+// The input in the record "a.wav:" that heads each file when wavpack is
+// given several (one alone it does not name).
+[[nodiscard]] std::string_view read_file(std::string_view record);
+
 } // namespace wavpack

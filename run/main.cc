@@ -98,7 +98,7 @@ constexpr int SIGNAL_STATUS_BASE = 128;
     std::array<char, 1024> message{};
     int next = 0;
     while ((next = vantrel_run_next(run, &report, message.data(), message.size())) == VANTREL_RUN_REPORT) {
-        if (report.kind != VANTREL_REJECTED && show_report(display, report, message.data()) != 0) {
+        if (report.kind != VANTREL_REJECTED && show_report(display, run, report, message.data()) != 0) {
             *write_failed = true;
             return -1;
         }

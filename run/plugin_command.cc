@@ -29,17 +29,16 @@ int make_plugin_command(const RunOptions& options, std::span<char* const> encode
             return -1;
         }
     }
-    if (options.total > 0) {
-        if (vantrel_plugin_set_total(&command->row, options.total) != 0) {
-            std::fputs("vantrel-run: --total: too long a command\n", stderr);
-            return -1;
-        }
-    } else {
-        std::array<char, 512> error{};
-        if (vantrel_plugin_fill_total(&command->row, encoder.data(), error.data(), error.size()) != 0) {
-            std::fprintf(stderr, "vantrel-run: %s; give --total\n", error.data());
-            return -1;
-        }
+    // A total the user gives takes the place of {total} first, so that the
+    // library counts only what is left: the frames, and the input files.
+    if (options.total > 0 && vantrel_plugin_set_total(&command->row, options.total) != 0) {
+        std::fputs("vantrel-run: --total: too long a command\n", stderr);
+        return -1;
+    }
+    std::array<char, 512> error{};
+    if (vantrel_plugin_fill(&command->row, encoder.data(), error.data(), error.size()) != 0) {
+        std::fprintf(stderr, "vantrel-run: %s%s\n", error.data(), options.total > 0 ? "" : "; give --total");
+        return -1;
     }
     return vantrel_plugin_argv(&command->row, command->argv.data(), command->argv.size());
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The plugin vantrel-run starts: the table's, or the one --plugin names,
-// with TooLAME's total filled in.
+// with TooLAME's total and the count of input files filled in.
 #pragma once
 
 #include "options.h"

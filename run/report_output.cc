@@ -113,6 +113,25 @@ size_t format_report_json(const vantrel_report& report, const char* message, std
     return text.length;
 }
 
+size_t format_file_line(const vantrel_report& report, const RunFileReport& file, const char* name,
+                        std::span<char> out)
+{
+    return write_file_report_line(file.place, file.count, whole_message(report, name), out);
+}
+
+size_t format_file_json(const vantrel_report& report, const RunFileReport& file, const char* name,
+                        std::span<char> out)
+{
+    Text text{out};
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "{\"kind\":\"file\",\"place\":%ld,\"count\":%ld,\"file\":", file.place,
+                  file.count);
+    add(&text, numbers);
+    add_json_string(&text, whole_message(report, name));
+    add(&text, "}\n");
+    return text.length;
+}
+
 size_t format_end_json(int exit_status, int signal, std::span<char> out)
 {
     Text text{out};

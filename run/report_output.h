@@ -18,6 +18,22 @@ size_t format_report_line(const vantrel_report& report, const char* message, std
 //   {"kind":"warning","message":"..."}   and "error" likewise.
 size_t format_report_json(const vantrel_report& report, const char* message, std::span<char> out);
 
+// The numbers of a file report, which the report itself does not carry.
+struct RunFileReport {
+    long place = 0;
+    long count = 0; // 0 when unknown
+};
+
+// A file report named `name` as a report line, "[F 2 3 \"b.wav\"]\n", its
+// name written as format_report_line() writes a message.
+size_t format_file_line(const vantrel_report& report, const RunFileReport& file, const char* name,
+                        std::span<char> out);
+
+// A file report as one JSON object on a line:
+//   {"kind":"file","place":2,"count":3,"file":"b.wav"}
+size_t format_file_json(const vantrel_report& report, const RunFileReport& file, const char* name,
+                        std::span<char> out);
+
 // The object that ends the output: the encoder's exit status, or the
 // signal that ended it and the status a shell gives for that.
 //   {"kind":"end","exit_status":0}

@@ -59,11 +59,33 @@ size_t kept_text(std::string_view text, std::span<char> out)
     return write_checked(stderr, "\n");
 }
 
-[[nodiscard]] int show_on_terminal(RunDisplay* display, const vantrel_report& report, const char* message)
+// Room in a file's label for its place and count, " 2/3", at their longest.
+constexpr size_t PLACE_BYTES = 48;
+
+// The label of a file report, "b.wav 2/3", or the name alone when the count
+// is unknown; the name as a report line keeps it.
+void label_file(const RunFileReport& file, const char* name, std::span<char, FILE_LABEL_BYTES> label)
+{
+    std::array<char, FILE_LABEL_BYTES - PLACE_BYTES> shown{};
+    kept_text(name, shown);
+    if (file.count > 0)
+        std::snprintf(label.data(), label.size(), "%s %ld/%ld", shown.data(), file.place, file.count);
+    else
+        std::snprintf(label.data(), label.size(), "%s", shown.data());
+}
+
+[[nodiscard]] int show_on_terminal(RunDisplay* display, const vantrel_report& report, const RunFileReport& file,
+                                   const char* message)
 {
     std::array<char, OUTPUT_BYTES> text{};
+    if (report.kind == VANTREL_FILE) {
+        // Shown with the next progress, which follows at once.
+        label_file(file, message, display->file);
+        return 0;
+    }
     if (report.kind == VANTREL_PROGRESS) {
-        format_progress_bar(report.progress, seconds_since(display->start), display->columns, text);
+        format_progress_bar(report.progress, seconds_since(display->start), display->columns, display->file.data(),
+                            text);
         display->bar_drawn = true;
         return write_checked(stderr, text.data());
     }
@@ -104,12 +126,19 @@ RunDisplay open_display(bool json)
     return display;
 }
 
-int show_report(RunDisplay* display, const vantrel_report& report, const char* message)
+int show_report(RunDisplay* display, const vantrel_run* run, const vantrel_report& report, const char* message)
 {
+    RunFileReport file;
+    if (report.kind == VANTREL_FILE && vantrel_run_file(run, &file.place, &file.count, nullptr, 0) != 0)
+        return 0; // no file report the library kept: nothing to show
     if (display->bar)
-        return show_on_terminal(display, report, message);
+        return show_on_terminal(display, report, file, message);
     std::array<char, OUTPUT_BYTES> text{};
-    if (display->json)
+    if (report.kind == VANTREL_FILE && display->json)
+        format_file_json(report, file, message, text);
+    else if (report.kind == VANTREL_FILE)
+        format_file_line(report, file, message, text);
+    else if (display->json)
         format_report_json(report, message, text);
     else
         format_report_line(report, message, text);

@@ -7,6 +7,12 @@
 #include <termios.h>
 #include <time.h>
 
+#include <array>
+#include <cstddef>
+
+// Room for the label of the file being encoded; a longer name is cut.
+constexpr size_t FILE_LABEL_BYTES = 256;
+
 struct RunDisplay {
     bool bar = false;     // both streams are a terminal, and no --json
     bool json = false;
@@ -15,6 +21,7 @@ struct RunDisplay {
     bool echo_held = false; // the terminal's echo of ^C is off while the bar is shown
     termios terminal{};     // the terminal's settings before
     timespec start{};
+    std::array<char, FILE_LABEL_BYTES> file{}; // beside the bar: the file being encoded, "b.wav 2/3"
 };
 
 // Chooses how to show the run, and starts its clock. On a terminal the
@@ -23,9 +30,11 @@ struct RunDisplay {
 // terminal's last column.
 [[nodiscard]] RunDisplay open_display(bool json);
 
-// Shows one valid report. Returns 0, or -1 when it could not be written
-// (said on standard error).
-[[nodiscard]] int show_report(RunDisplay* display, const vantrel_report& report, const char* message);
+// Shows one valid report of `run`: a file report as the file's name and
+// place beside the bar, or as its line or object. Returns 0, or -1 when it
+// could not be written (said on standard error).
+[[nodiscard]] int show_report(RunDisplay* display, const vantrel_run* run, const vantrel_report& report,
+                              const char* message);
 
 // Shows how the run ended: the encoder's last lines on standard error when
 // it failed, and with --json the closing object with `exit_status`, the

@@ -119,6 +119,9 @@ void print_report(int result, double progress, const char* message)
     case PLUGIN_MSG_ERROR:
         std::fputs("Report type : error,\nMsg : ", stdout);
         break;
+    case PLUGIN_MSG_FILE:
+        std::fputs("Report type : file,\nMsg : ", stdout);
+        break;
     case PLUGIN_MSG_PROGRESS:
         std::printf("Report type : progress, Progress : %f,\nMsg : ", progress);
         break;

@@ -73,6 +73,8 @@ void judge_dropped_line(std::string_view line, long long end, DroppedReports* re
     case VANTREL_ERROR:
         ++reports->errors;
         break;
+    case VANTREL_FILE:
+        break;
     default:
         ++reports->rejected;
     }

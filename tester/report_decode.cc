@@ -23,6 +23,12 @@ void print_diagnostic(const vantrel_report& report)
     case VANTREL_ERROR_WITHOUT_MESSAGE:
         std::fputs("*** parse err at : 3 : error report w/o msg\n", stderr);
         break;
+    case VANTREL_FILE_WITHOUT_PLACE:
+        std::fputs("*** parse err at : 4 : file report w/o place\n", stderr);
+        break;
+    case VANTREL_FILE_WITHOUT_NAME:
+        std::fputs("*** parse err at : 5 : file report w/o name\n", stderr);
+        break;
     default:
         break;
     }

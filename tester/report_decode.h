@@ -5,6 +5,7 @@
 //   [P 0.42]                 progress, a fraction from 0 to 1, message optional
 //   [W "disk nearly full"]   warning, message required
 //   [E "cannot open input"]  error, message required
+//   [F 2 3 "b.wav"]          the encoder starts its input 2 of 3, named so
 #pragma once
 
 #include <vantrel.h>
@@ -16,6 +17,7 @@ constexpr int PLUGIN_MSG_PARSE_ERR = VANTREL_REJECTED;
 constexpr int PLUGIN_MSG_PROGRESS = VANTREL_PROGRESS;
 constexpr int PLUGIN_MSG_WARNING = VANTREL_WARNING;
 constexpr int PLUGIN_MSG_ERROR = VANTREL_ERROR;
+constexpr int PLUGIN_MSG_FILE = VANTREL_FILE;
 
 // Reads one NUL-terminated report line. Sets `progress` (-1 when the line
 // gives none) and `message` (empty when it gives none; cut to fit, never

@@ -113,6 +113,8 @@ bool count_report(RunTally* tally, int result, double progress, long long line_e
     case PLUGIN_MSG_ERROR:
         ++tally->errors;
         return false;
+    case PLUGIN_MSG_FILE:
+        return false;
     default:
         ++tally->rejected;
         return false;

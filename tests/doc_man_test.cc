@@ -31,13 +31,14 @@ void PrintTo(const PageCase& c, std::ostream* out)
 
 // The tester, every plugin of the registry and vantrel-run. A plugin that
 // says something before any input (a start report, or what is wrong with no
-// arguments) is run, and its page quotes what it says.
+// arguments where it needs one) is run, and its page quotes what it says.
 std::vector<PageCase> page_cases()
 {
     std::vector<PageCase> cases = {{"Vantrel_plugin_tester", {VANTREL_TESTER}, true}};
     for (const RegistryRow& row : registry_rows()) {
         const std::string program(row.plugin.program);
-        const bool says_at_once = !row.plugin.start_report.empty() || !row.plugin.usage.empty();
+        const bool optional_usage = row.plugin.usage.starts_with('[');
+        const bool says_at_once = !row.plugin.start_report.empty() || (!row.plugin.usage.empty() && !optional_usage);
         cases.push_back({program, says_at_once ? std::vector<std::string>{VANTREL_PLUGIN_BUILD_DIR "/" + program}
                                                : std::vector<std::string>{},
                          false});

@@ -254,8 +254,10 @@ TEST_F(DebianPackage, TesterRunsFromTheUnpackedPackageWithItsFlacPlugin)
 {
     const fs::path root = unpacked();
     const fs::path bin = root / "usr/bin";
+    // A later figure of flac's, after its backspaces: the first names the
+    // file, and the tester shows one report a poll.
     const ProcessRun run = run_until_reports(
-        Launch{.argv = {(bin / "Vantrel_plugin_tester").string(), "printf 'album.wav: 42%% complete, ratio=0.481'",
+        Launch{.argv = {(bin / "Vantrel_plugin_tester").string(), "printf '42%% complete, ratio=0.481'",
                         (bin / "Vantrel_plugin-flac").string()}},
         1);
     EXPECT_EQ(decoded_progress(run.out), std::vector<double>{0.42}) << run.out << run.err;

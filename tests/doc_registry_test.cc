@@ -75,10 +75,13 @@ TEST(Registry, EveryPluginHasAManPageThatAgreesWithItsRow)
         }
         std::string_view usage = row.plugin.usage;
         for (std::string_view argument = take_word(&usage); !argument.empty(); argument = take_word(&usage)) {
-            std::string word(argument);
+            // An optional argument stands in brackets: "[INPUTS]" is ".RI [ inputs ]".
+            const bool optional = argument.starts_with('[') && argument.ends_with(']');
+            std::string word(optional ? argument.substr(1, argument.size() - 2) : argument);
             for (char& c : word)
                 c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            EXPECT_NE(page.find("\n.I " + word + "\n"), std::string::npos) << word;
+            const std::string synopsis = optional ? "\n.RI [ " + word + " ]\n" : "\n.I " + word + "\n";
+            EXPECT_NE(page.find(synopsis), std::string::npos) << word;
         }
     }
 }

@@ -26,6 +26,7 @@
 struct PluginOutput {
     std::vector<double> progress;      // the progress reports, in order
     std::vector<std::string> messages; // "W text" and "E text", in order
+    std::vector<std::string> files;    // the names of the file reports, in order
     std::vector<std::string> rejected; // lines that are no valid report
 };
 
@@ -47,6 +48,9 @@ inline PluginOutput decode_plugin_output(std::string_view out)
             break;
         case PLUGIN_MSG_ERROR:
             decoded.messages.push_back("E " + std::string(message.data()));
+            break;
+        case PLUGIN_MSG_FILE:
+            decoded.files.emplace_back(message.data());
             break;
         default:
             decoded.rejected.push_back(line);
@@ -227,9 +231,11 @@ inline void run_encoders_under_tester(const char* encoder, const char* plugin, c
         }));
         const ProcessRun stopped = stop_watched(&runs[i]);
         const std::vector<double> progress = decoded_progress(stopped.out);
-        if (cases[i].closes) {
-            const bool all_shown = stopped.out.find(DROPPED) == std::string::npos;
-            EXPECT_TRUE(valid_rising_progress(progress, all_shown ? 1.0 : 0.0)) << stopped.out;
+        // A poll shows one line and drops what came with it: a short run's
+        // only figure may come with the file's start, and go.
+        const bool all_shown = stopped.out.find(DROPPED) == std::string::npos;
+        if (cases[i].closes && all_shown) {
+            EXPECT_TRUE(valid_rising_progress(progress, 1.0)) << stopped.out;
         } else if (!progress.empty()) {
             EXPECT_TRUE(valid_rising_progress(progress, 0.0)) << stopped.out;
         }

@@ -212,10 +212,13 @@ TEST(RunCalls, NullArgumentsGiveEinvalNeverACrash)
     EXPECT_EQ(follow(run).outcome.exit_status, 0);
 }
 
-// The shared library exports the vantrel_ calls alone, each in the
-// version node VANTREL_0; the static one defines no global C name but them.
+// The shared library exports the vantrel_ calls alone, those of the first
+// version in the version node VANTREL_0 and those of several input files in
+// VANTREL_0.2; the static one defines no global C name but them.
 TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
 {
+    const std::set<std::string> added_in_0_2 = {"vantrel_read_file_report", "vantrel_plugin_fill",
+                                                "vantrel_plugin_set_inputs", "vantrel_run_file"};
     // Each defined, non-local entry's name: readelf's eighth column.
     const ProcessRun shared =
         run_to_end(Launch{.shell = "readelf --dyn-syms --wide " VANTREL_SHARED_LIBRARY " | awk '$1 ~ /^[0-9]+:$/ && "
@@ -224,11 +227,13 @@ TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
     std::set<std::string> exported;
     std::istringstream names(shared.out);
     for (std::string name; std::getline(names, name);) {
-        if (name == "VANTREL_0")
-            continue; // the node's own entry
-        const size_t node = name.find("@@VANTREL_0");
-        EXPECT_NE(node, std::string::npos) << name;
-        exported.insert(name.substr(0, node));
+        if (name == "VANTREL_0" || name == "VANTREL_0.2")
+            continue; // the nodes' own entries
+        const size_t node = name.find("@@");
+        ASSERT_NE(node, std::string::npos) << name;
+        const std::string call = name.substr(0, node);
+        EXPECT_EQ(name.substr(node + 2), added_in_0_2.contains(call) ? "VANTREL_0.2" : "VANTREL_0") << name;
+        exported.insert(call);
     }
     // Exactly the calls the header declares.
     std::set<std::string> declared;

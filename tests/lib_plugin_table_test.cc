@@ -236,7 +236,7 @@ TEST(PluginTable, InstalledRowsComeBeforeTheLibrarysOwn)
     ASSERT_EQ(find_listed_plugin("sox 0.5 Vantrel_plugin-sox\n", "sox", &plugin), 0);
     EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-sox"});
     ASSERT_EQ(find_listed_plugin("", "flac", &plugin), 0);
-    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-flac"});
+    EXPECT_EQ(words_of(plugin), (std::vector<std::string>{"Vantrel_plugin-flac", "{inputs}"}));
     EXPECT_EQ(plugin.interval, 0.5);
 }
 

@@ -30,6 +30,7 @@ struct RunResult {
     bool ended = false; // within the limit
     std::vector<double> progress;
     std::vector<std::string> messages; // of warnings and errors
+    std::vector<std::string> files;    // the names of file reports
     int rejected = 0;
     vantrel_outcome outcome{};
     std::string encoder_lines;
@@ -59,6 +60,8 @@ inline RunResult follow_to_end(vantrel_run* run, std::chrono::milliseconds limit
             result.progress.push_back(report.progress);
         else if (report.kind == VANTREL_REJECTED)
             ++result.rejected;
+        else if (report.kind == VANTREL_FILE)
+            result.files.emplace_back(message.data());
         else
             result.messages.emplace_back(message.data());
     }

@@ -71,7 +71,7 @@ Reports decode_reports(const std::string& out)
             reports.progress.push_back(progress);
         else if (kind == PLUGIN_MSG_WARNING || kind == PLUGIN_MSG_ERROR)
             reports.messages.push_back((kind == PLUGIN_MSG_ERROR ? "E " : "W ") + std::string(message.data()));
-        else
+        else if (kind != PLUGIN_MSG_FILE) // the file the encoder names, the same in both
             reports.rejected = true;
     }
     return reports;

@@ -60,11 +60,17 @@ void PrintTo(const PipeCase& c, std::ostream* out)
 
 const PipeCase PIPE_CASES[] = {
     {"flac: a figure whose record the end of input completes", {VANTREL_PLUGIN_FLAC},
-     "track01.wav: 42% complete, ratio=0.482", "[P 0.420000]\n", 0},
+     "track01.wav: 42% complete, ratio=0.482", "[F 1 0 \"track01.wav\"]\n[P 0.420000]\n", 0},
     {"flac: a whole run in one read gives its end", {VANTREL_PLUGIN_FLAC},
-     "x.wav: 8% complete\b\b\b\b16% complete\b\b\b\bwrote 1 bytes, ratio=0.481\r\n", "[P 1.000000]\n", 0},
+     "x.wav: 8% complete\b\b\b\b16% complete\b\b\b\bwrote 1 bytes, ratio=0.481\r\n",
+     "[F 1 0 \"x.wav\"]\n[P 1.000000]\n", 0},
+    {"flac: a command of two files, their count given", {VANTREL_PLUGIN_FLAC, "2"},
+     "a.wav: 50% complete\b\b\b\bwrote 1 bytes, ratio=0.481\r\n\b\bb.wav: 50% complete\b\b\b\bwrote 1 bytes\r\n",
+     "[F 1 2 \"a.wav\"]\n[P 0.500000]\n[F 2 2 \"b.wav\"]\n[P 1.000000]\n", 0},
+    {"flac: a bad count of files, then records unreported", {VANTREL_PLUGIN_FLAC, "two"}, "a.wav: 50% complete\r\n",
+     "[E \"input count \\\"two\\\" is not a whole number; usage: Vantrel_plugin-flac [INPUTS\\]\"]\n", 0},
     {"flac: an error", {VANTREL_PLUGIN_FLAC}, "\r\nERROR: can't open input file missing.wav: No such file\r\n",
-     "[E \"ERROR: can't open input file missing.wav: No such file\"]\n", 0},
+     "[F 1 0 \"missing.wav\"]\n[E \"ERROR: can't open input file missing.wav: No such file\"]\n", 0},
     {"flac: nothing at all", {VANTREL_PLUGIN_FLAC}, "", "", 0},
     {"musepack: the start report alone", {VANTREL_PLUGIN_MUSEPACK}, "", "[P 0.00]\n", 0},
     {"musepack: the start report, then the error in colour", {VANTREL_PLUGIN_MUSEPACK},
@@ -185,7 +191,7 @@ TEST(CoreInput, EioOnATerminalEndsTheInput)
     const ssize_t got = read(out[0], printed.data(), printed.size());
     close(out[0]);
     printed.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    EXPECT_EQ(printed, "[P 0.420000]\n");
+    EXPECT_EQ(printed, "[F 1 0 \"x.wav\"]\n[P 0.420000]\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
@@ -203,7 +209,8 @@ void PrintTo(const TesterCase& c, std::ostream* out)
 }
 
 const TesterCase TESTER_CASES[] = {
-    {"flac", "printf 'track01.wav: 42%% complete, ratio=0.482'", shell_quote(VANTREL_PLUGIN_FLAC), {0.42}},
+    // A later figure of flac's, after its backspaces: the first names the file.
+    {"flac", "printf '42%% complete, ratio=0.482'", shell_quote(VANTREL_PLUGIN_FLAC), {0.42}},
     {"musepack", "printf '\\r 45.5  128.3 kbps 12.3x\\r'", shell_quote(VANTREL_PLUGIN_MUSEPACK), {0.0, 0.455}, true},
     {"toolame", "printf '[ 100]\\r'", shell_quote(VANTREL_PLUGIN_TOOLAME) + " x 400", {0.25}},
     {"sox", "printf '\\rIn:57.5%% 00:00:02.00'", shell_quote(VANTREL_PLUGIN_SOX), {0.575}},

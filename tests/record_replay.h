@@ -21,41 +21,45 @@ struct RecordReplay {
     Reporter reporter;
 };
 
-inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {})
+inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {}, FileReader read_file = nullptr)
 {
-    return {{}, {parser, arguments, {}}};
+    return {{}, reporter_for(parser, read_file, arguments)};
 }
 
 // The lines that one more chunk gives, the due progress report last.
 inline std::string feed_chunk(RecordReplay* replay, std::string_view chunk)
 {
     std::string lines;
+    std::array<char, RECORD_LINES_BYTES> record_lines{};
     std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     while (take_record(&replay->cutter, &chunk, &record) == 0)
-        lines += report_record(&replay->reporter, record, line);
+        lines += report_record(&replay->reporter, record, record_lines);
     follow_growing(&replay->reporter, growing_record(replay->cutter));
     lines += report_due_figure(&replay->reporter, line);
     return lines;
 }
 
-// The lines that the end of input gives: the kept record is complete.
+// The lines that the end of input gives: the kept record is complete, and
+// a command whose last file has closed is done.
 inline std::string end_input(RecordReplay* replay)
 {
     std::string lines;
+    std::array<char, RECORD_LINES_BYTES> record_lines{};
     std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     if (take_last_record(&replay->cutter, &record) == 0)
-        lines += report_record(&replay->reporter, record, line);
+        lines += report_record(&replay->reporter, record, record_lines);
     lines += report_due_figure(&replay->reporter, line);
+    lines += report_input_end(&replay->reporter, line);
     return lines;
 }
 
 // All the lines of `chunks` played in order, then the end of input.
 inline std::string replay_lines(RecordParser parser, std::initializer_list<std::string_view> chunks,
-                                PluginArguments arguments = {})
+                                PluginArguments arguments = {}, FileReader read_file = nullptr)
 {
-    RecordReplay replay = replay_for(parser, arguments);
+    RecordReplay replay = replay_for(parser, arguments, read_file);
     std::string lines;
     for (const std::string_view chunk : chunks)
         lines += feed_chunk(&replay, chunk);

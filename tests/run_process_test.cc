@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -611,14 +612,101 @@ TEST_F(RunProgram, DrawsABarOnATerminal)
     vantrel_run_encoder_lines(run, lines.data(), lines.size());
     vantrel_run_free(run);
     // The last bar drawn, on the library's 80 columns, the last kept free.
+    // The file being encoded beside the bar: the plugin was told the one input.
     const std::string bar = lines.data();
     EXPECT_EQ(bar.size(), 80U) << bar;
-    EXPECT_EQ(bar.find('['), 0U) << bar;
+    EXPECT_EQ(bar.find(".wav 1/1 ["), bar.find('[') - 9) << bar;
     EXPECT_NE(bar.find("% "), std::string::npos) << bar;
     EXPECT_NE(bar.find(" elapsed, "), std::string::npos) << bar;
     EXPECT_NE(bar.find(" left\n"), std::string::npos) << bar;
 }
 
+
+// Three inputs of a command, 60, 40 and 20 s: a.wav, b.wav and c.wav in `folder`.
+[[nodiscard]] bool make_three_inputs(const TempFolder& folder)
+{
+    for (const auto& [name, seconds] : {std::pair{"a.wav", 60}, std::pair{"b.wav", 40}, std::pair{"c.wav", 20}}) {
+        const std::string command =
+            "sox -q -n -r 44100 -c 2 -b 16 " + shell_quote(folder.file(name)) + " synth " + std::to_string(seconds) +
+            " pinknoise";
+        if (std::system(command.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// flac given three files: the bar shows each file as flac names it and its
+// place, and reaches 100 % only once the last file is done.
+TEST_F(RunProgram, ShowsEachOfSeveralFilesBesideTheBarAndTheEndOnlyAtTheEnd)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    SKIP_WITHOUT_SOX();
+    ASSERT_TRUE(make_three_inputs(folder));
+    TerminalRun run;
+    ASSERT_EQ(start_on_terminal({"--", "flac", "-8", "-f", folder.file("a.wav"), folder.file("b.wav"),
+                                 folder.file("c.wav")},
+                                &run),
+              0);
+    end_terminal_run(&run);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.out;
+    std::vector<std::string> labels;
+    std::vector<int> percents;
+    std::string_view shown = run.out;
+    while (!shown.empty()) {
+        const size_t end = std::min(shown.find('\r'), shown.size());
+        const std::string_view bar = shown.substr(0, end);
+        shown.remove_prefix(std::min(end + 1, shown.size()));
+        const size_t open = bar.find(" [");
+        const size_t percent = bar.find("% ");
+        if (open == std::string_view::npos || percent == std::string_view::npos || bar.find(" left") == bar.npos)
+            continue;
+        const std::string label(bar.substr(0, open));
+        if (labels.empty() || labels.back() != label)
+            labels.push_back(label);
+        percents.push_back(std::atoi(std::string(bar.substr(percent - 3, 3)).c_str()));
+    }
+    // flac names a file without its folder.
+    EXPECT_EQ(labels, (std::vector<std::string>{"a.wav 1/3", "b.wav 2/3", "c.wav 3/3"})) << run.out;
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100) << run.out;
+    EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1) << run.out;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << run.out;
+}
+
+// With --json each file's start is an object of its own, and the progress
+// is the whole command's, 1.0 last.
+TEST_F(RunProgram, JsonCarriesEachOfSeveralFiles)
+{
+    if (!program_available("flac"))
+        GTEST_SKIP() << "flac is not installed";
+    SKIP_WITHOUT_SOX();
+    ASSERT_TRUE(make_three_inputs(folder));
+    Launch launch = run_launch({"--json", "--", "flac", "-f", "-T", "ARTIST=x", "a.wav", "b.wav", "c.wav"});
+    launch.directory = folder.path().string();
+    const ProcessRun run = run_to_end(launch);
+    EXPECT_TRUE(exited_with(run.status, 0)) << run.err;
+    std::vector<std::string> files;
+    std::vector<double> progress;
+    std::string_view out = run.out;
+    while (!out.empty()) {
+        const size_t end = std::min(out.find('\n'), out.size());
+        const std::string line(out.substr(0, end));
+        out.remove_prefix(std::min(end + 1, out.size()));
+        if (line.starts_with("{\"kind\":\"file\""))
+            files.push_back(line);
+        const size_t number = line.find("\"progress\":");
+        if (number != std::string::npos)
+            progress.push_back(std::strtod(line.c_str() + number + 11, nullptr));
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"{\"kind\":\"file\",\"place\":1,\"count\":3,\"file\":\"a.wav\"}",
+                                               "{\"kind\":\"file\",\"place\":2,\"count\":3,\"file\":\"b.wav\"}",
+                                               "{\"kind\":\"file\",\"place\":3,\"count\":3,\"file\":\"c.wav\"}"}))
+        << run.out;
+    EXPECT_TRUE(valid_rising_progress(progress, 1.0, 1.0)) << run.out;
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0), 1) << run.out;
+    EXPECT_TRUE(run.out.ends_with("{\"kind\":\"end\",\"exit_status\":0}\n")) << run.out;
+}
 
 // A copy of vantrel-run or the tester in a folder of its own, whose keeper
 // is missing or not executable, says that the keeper cannot run, not that

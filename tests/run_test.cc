@@ -231,17 +231,45 @@ TEST(ProgressBar, FillsTheWidthButTheLastColumn)
 {
     for (const int columns : {60, 80, 200}) {
         std::array<char, 512> text{};
-        const size_t length = format_progress_bar(0.5, 12.0, columns, text);
+        const size_t length = format_progress_bar(0.5, 12.0, columns, "", text);
         EXPECT_EQ(length, static_cast<size_t>(columns)) << text.data(); // the '\r' takes no column
         EXPECT_EQ(text[0], '\r');
         EXPECT_NE(std::string(text.data()).find("  50%  0:12 elapsed, 0:12 left"), std::string::npos) << text.data();
     }
     std::array<char, 512> start{};
-    format_progress_bar(0.0, 0.2, 80, start);
+    format_progress_bar(0.0, 0.2, 80, "", start);
     EXPECT_NE(std::string(start.data()).find("0%  0:00 elapsed, --:-- left"), std::string::npos) << start.data();
     std::array<char, 512> full{};
-    format_progress_bar(1.0, 75.0, 80, full);
+    format_progress_bar(1.0, 75.0, 80, "", full);
     EXPECT_NE(std::string(full.data()).find("#] 100%  1:15 elapsed, 0:00 left"), std::string::npos) << full.data();
+}
+
+// A file report printed again as a report line and as JSON, its name escaped
+// in each so that it reads back the same.
+TEST(ReportOutput, AFileReportAsALineAndAsJson)
+{
+    const vantrel_report file{VANTREL_FILE, VANTREL_ACCEPTED, -1.0, 12};
+    std::array<char, 256> text{};
+    format_file_line(file, {2, 3}, "side \"b\".wav", text);
+    EXPECT_STREQ(text.data(), "[F 2 3 \"side \\\"b\\\".wav\"]\n");
+    format_file_json(file, {1, 0}, "side \"b\".wav", text);
+    EXPECT_STREQ(text.data(), "{\"kind\":\"file\",\"place\":1,\"count\":0,\"file\":\"side \\\"b\\\".wav\"}\n");
+}
+
+// The file being encoded stands before the bar, in a third of the line at
+// most, its end kept, and the line still fills the width but the last column.
+TEST(ProgressBar, ShowsTheFileBeforeTheBar)
+{
+    std::array<char, 512> text{};
+    EXPECT_EQ(format_progress_bar(0.5, 12.0, 80, "b.wav 2/3", text), 80U);
+    EXPECT_TRUE(std::string(text.data()).starts_with("\rb.wav 2/3 [#####")) << text.data();
+    const std::string long_label = std::string(100, 'x') + "/side b.wav 2/3";
+    EXPECT_EQ(format_progress_bar(0.5, 12.0, 90, long_label.c_str(), text), 90U);
+    const std::string kept = long_label.substr(long_label.size() - 30); // 90 columns / 3
+    EXPECT_TRUE(std::string(text.data()).starts_with("\r" + kept + " [")) << text.data();
+    // The bar keeps its least width on a narrow terminal.
+    format_progress_bar(0.5, 12.0, 30, "b.wav 2/3", text);
+    EXPECT_NE(std::string(text.data()).find("[#####     ]"), std::string::npos) << text.data();
 }
 
 } // namespace

@@ -12,6 +12,8 @@ import vantrel
 
 PROGRESS_LINE = 'printf "x.wav: 42%% complete\\n"; sleep 0.2; '
 CLOSING_LINE = 'printf "x.wav: wrote 1234 bytes, ratio=0.5\\n"; '
+# The file that the progress line names, reported before its figure.
+FILE_REPORT = ("file", -1.0, "x.wav")
 
 
 def encoder(script):
@@ -23,10 +25,10 @@ def kinds(reports):
 
 
 @pytest.mark.parametrize("script, expected, exit_status, signal_number", [
-    (PROGRESS_LINE + CLOSING_LINE, [("progress", 0.42, ""), ("progress", 1.0, "")], 0, 0),
+    (PROGRESS_LINE + CLOSING_LINE, [FILE_REPORT, ("progress", 0.42, ""), ("progress", 1.0, "")], 0, 0),
     (PROGRESS_LINE + 'printf "ERROR: cannot open x.wav\\n"; exit 1',
-     [("progress", 0.42, ""), ("error", -1.0, "ERROR: cannot open x.wav")], 1, 0),
-    (PROGRESS_LINE + "kill -TERM $$", [("progress", 0.42, "")], -1, signal.SIGTERM),
+     [FILE_REPORT, ("progress", 0.42, ""), ("error", -1.0, "ERROR: cannot open x.wav")], 1, 0),
+    (PROGRESS_LINE + "kill -TERM $$", [FILE_REPORT, ("progress", 0.42, "")], -1, signal.SIGTERM),
 ], ids=["closing line", "error line", "killed"])
 def test_a_run_gives_each_report_and_the_outcome(flac_plugin, script, expected, exit_status,
                                                  signal_number):
@@ -48,7 +50,7 @@ def test_the_encoder_gets_the_columns_asked_for(flac_plugin):
 
 def test_cancel_ends_a_run_whose_encoder_would_go_on(flac_plugin):
     with vantrel.run(encoder(PROGRESS_LINE + "exec sleep 600"), plugin=flac_plugin) as run:
-        assert kinds([next(run)]) == [("progress", 0.42, "")]
+        assert kinds([next(run), next(run)]) == [FILE_REPORT, ("progress", 0.42, "")]
         assert run.cancel()
         assert list(run) == []
         assert run.outcome.cancelled and run.outcome.signal != 0
@@ -85,6 +87,22 @@ def test_a_failed_start_says_which(argv, plugin, code, words):
     assert words in str(failure.value)
 
 
+def test_each_of_several_files_is_reported_with_its_place(flac_plugin):
+    script = ('printf "a.wav: 50%% complete\\n"; sleep 0.2; printf "a.wav: wrote 1 bytes\\n"; '
+              'printf "b.wav: wrote 1 bytes\\n"')
+    with vantrel.run(encoder(script), plugin=flac_plugin + ["2"]) as run:
+        reports = [(report.kind, report.progress, report.message, report.place, report.count) for report in run]
+    assert reports == [("file", -1.0, "a.wav", 1, 2), ("progress", 0.25, "", 0, 0), ("progress", 0.5, "", 0, 0),
+                       ("file", -1.0, "b.wav", 2, 2), ("progress", 1.0, "", 0, 0)]
+    assert run.outcome.last.kind == "progress"
+
+
+def test_the_tables_row_is_filled_from_the_encoders_command():
+    plugin = vantrel.find_plugin("flac", command=["flac", "-o", "x.flac", "a.wav", "b.wav"])
+    assert plugin[1:] == ["2"]
+    assert vantrel.find_plugin("flac")[1:] == ["{inputs}"]
+
+
 def test_the_table_names_the_flac_plugin_of_the_build():
     program = vantrel.find_plugin("/usr/bin/flac")[0]
     assert os.path.basename(program) == "Vantrel_plugin-flac" and os.access(program, os.X_OK)
@@ -112,7 +130,7 @@ async def follow(run, cancel_after=None):
 def test_the_asyncio_form_gives_the_same_reports(flac_plugin):
     found, outcome = asyncio.run(follow(vantrel.run_async(encoder(PROGRESS_LINE + CLOSING_LINE),
                                                           plugin=flac_plugin)))
-    assert found == [("progress", 0.42, ""), ("progress", 1.0, "")]
+    assert found == [FILE_REPORT, ("progress", 0.42, ""), ("progress", 1.0, "")]
     assert outcome.exit_status == 0
 
 
@@ -120,8 +138,8 @@ def test_asyncio_runs_go_at_once_and_one_is_cancelled(flac_plugin):
     async def both():
         going = vantrel.run_async(encoder(PROGRESS_LINE + "exec sleep 600"), plugin=flac_plugin)
         ending = vantrel.run_async(encoder(PROGRESS_LINE + CLOSING_LINE), plugin=flac_plugin)
-        return await asyncio.gather(follow(going, cancel_after=1), follow(ending))
+        return await asyncio.gather(follow(going, cancel_after=2), follow(ending))
 
     (cancelled_reports, cancelled), (reports, ended) = asyncio.run(both())
-    assert cancelled_reports == [("progress", 0.42, "")] and cancelled.cancelled
-    assert reports == [("progress", 0.42, ""), ("progress", 1.0, "")] and ended.exit_status == 0
+    assert cancelled_reports == [FILE_REPORT, ("progress", 0.42, "")] and cancelled.cancelled
+    assert reports == [FILE_REPORT, ("progress", 0.42, ""), ("progress", 1.0, "")] and ended.exit_status == 0

@@ -8,7 +8,7 @@ import os
 # out its structs differently, so loading one is refused.
 ABI_MAJOR = 0
 
-PROGRESS, WARNING, ERROR, REJECTED = 0, 1, 2, -1
+PROGRESS, WARNING, ERROR, FILE, REJECTED = 0, 1, 2, 3, -1
 RUN_WAIT, RUN_REPORT, RUN_ENDED = 0, 1, 2
 RUN_GIVE_STDIN, RUN_GIVE_STDOUT = 1, 2
 PLUGIN_TEXT, PLUGIN_WORDS = 512, 16
@@ -73,6 +73,8 @@ def _declare(library):
         "vantrel_plugin_lookup": ([ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(Plugin),
                                    ctypes.c_char_p, ctypes.c_size_t], ctypes.c_int),
         "vantrel_plugin_argv": ([ctypes.POINTER(Plugin), _argv_pointer, ctypes.c_size_t], ctypes.c_int),
+        "vantrel_plugin_fill": ([ctypes.POINTER(Plugin), _argv_pointer, ctypes.c_char_p, ctypes.c_size_t],
+                                ctypes.c_int),
         "vantrel_run_start": ([ctypes.POINTER(RunOptions), ctypes.POINTER(ctypes.c_void_p)], ctypes.c_int),
         "vantrel_run_fd": ([ctypes.c_void_p], ctypes.c_int),
         "vantrel_run_next": ([ctypes.c_void_p, ctypes.POINTER(Report), ctypes.c_char_p,
@@ -82,6 +84,8 @@ def _declare(library):
                                  ctypes.c_size_t], None),
         "vantrel_run_encoder_lines": ([ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t],
                                       ctypes.c_size_t),
+        "vantrel_run_file": ([ctypes.c_void_p, ctypes.POINTER(ctypes.c_long), ctypes.POINTER(ctypes.c_long),
+                              ctypes.c_char_p, ctypes.c_size_t], ctypes.c_int),
         "vantrel_run_free": ([ctypes.c_void_p], None),
     }
     for name, (arguments, result) in calls.items():

@@ -14,14 +14,16 @@ MESSAGE_SIZE = 4096
 ENCODER_LINES_SIZE = 16384
 ERROR_SIZE = 512
 
-_KIND_NAMES = {L.PROGRESS: "progress", L.WARNING: "warning", L.ERROR: "error"}
+_KIND_NAMES = {L.PROGRESS: "progress", L.WARNING: "warning", L.ERROR: "error", L.FILE: "file"}
 
 
 @dataclasses.dataclass(frozen=True)
 class Report:
-    kind: str          # 'progress', 'warning' or 'error'
+    kind: str          # 'progress', 'warning', 'error', or 'file': an input file starts
     progress: float    # the fraction of a progress report, -1 where none is given
-    message: str
+    message: str       # for a file report, the file's name as the encoder prints it
+    place: int = 0     # for a file report, the file's place from 1
+    count: int = 0     # for a file report, the count of the command's inputs, 0 when unknown
 
 
 @dataclasses.dataclass(frozen=True)
@@ -39,8 +41,8 @@ def _text(raw):
     return raw.decode(errors="backslashreplace")
 
 
-def _report(raw, message):
-    return Report(_KIND_NAMES[raw.kind], raw.progress, _text(message.value))
+def _report(raw, message, place=0, count=0):
+    return Report(_KIND_NAMES[raw.kind], raw.progress, _text(message.value), place, count)
 
 
 def _argv(words):
@@ -49,14 +51,20 @@ def _argv(words):
     return ctypes.cast(array, L._argv_pointer), array
 
 
-def find_plugin(encoder, table=None):
-    """The plugin's argv the table names for `encoder` (the installed table when None)."""
+def find_plugin(encoder, table=None, command=None):
+    """The plugin's argv the table names for `encoder` (the installed table when None).
+    With `command`, the encoder's argv, the row's words are filled from it: the
+    count of its input files for {inputs}, the frames of its WAV for {total}."""
     plugin = L.Plugin()
     error = ctypes.create_string_buffer(ERROR_SIZE)
     words = (ctypes.c_char_p * L.PLUGIN_WORDS)()
     table_name = None if table is None else os.fsencode(table)
     if L.lib.vantrel_plugin_lookup(table_name, os.fsencode(encoder), plugin, error, ERROR_SIZE) != 0:
         raise L.failure("vantrel_plugin_lookup", error.raw)
+    if command is not None:
+        argv, _words = _argv(command)
+        if L.lib.vantrel_plugin_fill(plugin, argv, error, ERROR_SIZE) != 0:
+            raise L.failure("vantrel_plugin_fill", error.raw)
     if L.lib.vantrel_plugin_argv(plugin, ctypes.cast(words, L._argv_pointer), L.PLUGIN_WORDS) != 0:
         raise L.failure("vantrel_plugin_argv")
     return [os.fsdecode(words[index]) for index in range(plugin.word_count)]
@@ -71,7 +79,7 @@ class Run:
         encoder_argv = list(encoder_argv)
         if not encoder_argv:
             raise ValueError("no encoder command")
-        plugin_argv = find_plugin(encoder_argv[0]) if plugin is None else list(plugin)
+        plugin_argv = find_plugin(encoder_argv[0], command=encoder_argv) if plugin is None else list(plugin)
         options = L.RunOptions(size=ctypes.sizeof(L.RunOptions), columns=columns)
         options.encoder_argv, self._encoder_words = _argv(encoder_argv)
         options.plugin_argv, self._plugin_words = _argv(plugin_argv)
@@ -106,6 +114,8 @@ class Run:
             found = L.lib.vantrel_run_next(self._live(), self._raw, self._message, MESSAGE_SIZE)
             if found == L.RUN_REPORT:
                 # A line that is no report, or of a later kind, is passed over.
+                if self._raw.kind == L.FILE:
+                    return self._file_report()
                 if self._raw.kind in _KIND_NAMES:
                     return _report(self._raw, self._message)
             elif found == L.RUN_WAIT:
@@ -115,6 +125,11 @@ class Run:
             else:
                 raise L.failure("vantrel_run_next")
         raise StopIteration
+
+    def _file_report(self):
+        place, count = ctypes.c_long(), ctypes.c_long()
+        L.lib.vantrel_run_file(self._handle, ctypes.byref(place), ctypes.byref(count), None, 0)
+        return _report(self._raw, self._message, place.value, count.value)
 
     def _read_outcome(self):
         raw = L.Outcome()
