@@ -23,6 +23,10 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     // every record, hundreds a second.
     std::array<char, RECORD_BYTES_KEPT> plain;
     const RecordReading reading = read_record(*reporter, record, &plain);
+    if (reading.kind == RECORD_TOTAL) {
+        reporter->arguments.total = reading.total;
+        return {};
+    }
     double fraction = 0.0;
     switch (follow_record(&reporter->follow, reading, &fraction)) {
     case FOLLOW_PROGRESS:

@@ -19,7 +19,8 @@ struct Reporter {
 
 // The line that one complete record gives at once: the closing line's
 // progress, or a warning or an error. Empty when it gives none now; a
-// figure waits for report_due_figure().
+// figure waits for report_due_figure(), and a total the encoder announces
+// is kept in the reporter's arguments for the records that follow.
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
                                              std::span<char, WRITTEN_LINE_BYTES> line);
 
