@@ -19,6 +19,8 @@ constexpr std::string_view SUMMARY_FIELD = " muxing overhead: ";
 // on the prompt's line: "File 'o.m4a' already exists. Overwrite? [y/N] Not
 // overwriting - exiting".
 constexpr std::string_view REFUSED_OVERWRITE = "Not overwriting - exiting";
+// "Output file #0 does not contain any stream": a -map that selects nothing.
+constexpr std::string_view NO_STREAM = " does not contain any stream";
 
 // ffmpeg prints its times as HH:MM:SS and a fixed count of decimals: two in
 // the banner and the stats line, six in the -progress block. A time with
@@ -35,9 +37,13 @@ constexpr size_t MOST_HOUR_DIGITS = 6;
 
 // ffmpeg's messages known by how they start; those that end in a reason
 // (FAILURE_REASONS) are known by that.
-constexpr std::array<MessagePrefix, 7> MESSAGES = {{
+constexpr std::array<MessagePrefix, 10> MESSAGES = {{
     {"Conversion failed!", RECORD_ERROR},
     {"Error ", RECORD_ERROR},
+    {"Encoder (codec ", RECORD_ERROR},
+    {"Decoder (codec ", RECORD_ERROR},
+    // "Stream map '0:v' matches no streams."; the banner's "Stream mapping:" has no quote.
+    {"Stream map '", RECORD_ERROR},
     {"Unrecognized option ", RECORD_ERROR},
     {"Unknown encoder ", RECORD_ERROR},
     {"At least one output file must be specified", RECORD_ERROR},
@@ -137,7 +143,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& argum
         return read_duration(text, arguments);
     if (text == PROGRESS_END || (text.starts_with(SUMMARY_START) && holds_text(text, SUMMARY_FIELD)))
         return {RECORD_CLOSING, 1.0, {}};
-    if (ends_in_failure(text) || holds_text(text, REFUSED_OVERWRITE))
+    if (ends_in_failure(text) || text.ends_with(NO_STREAM) || holds_text(text, REFUSED_OVERWRITE))
         return {RECORD_ERROR, 0.0, text};
     return message_by_prefix(text, MESSAGES);
 }

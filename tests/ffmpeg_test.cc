@@ -111,6 +111,13 @@ const RecordCase FFMPEG_RECORDS[] = {
      "File 'out.m4a' already exists. Overwrite? [y/N] Not overwriting - exiting"},
     {"Ctrl-C", "Exiting normally, received signal 2.", RECORD_ERROR, 0.0, "Exiting normally, received signal 2."},
     {"a bad option", "Unrecognized option 'qq'.", RECORD_ERROR, 0.0, "Unrecognized option 'qq'."},
+    {"no encoder for the output", "Encoder (codec none) not found for output stream #0:0", RECORD_ERROR, 0.0,
+     "Encoder (codec none) not found for output stream #0:0"},
+    {"a map that matches nothing", "Stream map '0:v' matches no streams.", RECORD_ERROR, 0.0,
+     "Stream map '0:v' matches no streams."},
+    {"the banner's stream mapping", "Stream mapping:", RECORD_NOTHING, 0.0, ""},
+    {"a map that selects nothing", "Output file #0 does not contain any stream", RECORD_ERROR, 0.0,
+     "Output file #0 does not contain any stream"},
     {"a repeated message", "    Last message repeated 1 times", RECORD_NOTHING, 0.0, ""},
     {"empty record", "", RECORD_NOTHING, 0.0, ""},
 };
