@@ -2,6 +2,7 @@
 // Vantrel_plugin-sox as a process: recorded sox runs replayed into it through
 // a pipe, and real sox runs through pipes and under the tester.
 #include "encoder_runs.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ TEST(SoxEncoder, SeveralRunsThroughPipesAtOnce)
 TEST(SoxEncoder, SeveralRunsUnderTheTesterAtOnce)
 {
     run_encoders_under_tester("sox", VANTREL_PLUGIN_SOX, SOX_RUNS);
+}
+
+// sox reports a share of the input only for a file whose length it knows,
+// so the noise is made into a file first; resampling it keeps sox busy for
+// a second or so.
+TEST(SoxOnPipe, FollowsARealSoxRunToItsEnd)
+{
+    if (!program_available("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    const TempFolder folder;
+    const std::string input = shell_quote(folder.file("noise.wav"));
+    const ProcessRun run = run_to_end(
+        {.argv = {VANTREL_PLUGIN_SOX},
+         .input_command = "sox -n -r 44100 -c 2 -b 16 " + input + " synth 30 pinknoise && sox -S " + input +
+                          " -t flac -C 8 /dev/null rate -v 192k 2>&1"});
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    std::vector<double> values;
+    for (size_t at = run.out.find("[P "); at != std::string::npos; at = run.out.find("[P ", at + 1))
+        values.push_back(std::stod(run.out.substr(at + 3)));
+    EXPECT_TRUE(valid_rising_progress(values, 1.0)) << run.out;
+    EXPECT_EQ(run.out.find("[E "), std::string::npos) << run.out;
 }
 
 } // namespace
