@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-constexpr size_t RECORDED_TEXT_BYTES = 16384;
+// flake-0.11-standard, 300 progress lines in one, is the longest recording named.
+constexpr size_t RECORDED_TEXT_BYTES = 32768;
 constexpr size_t RECORDED_RECORDS = 2048;
 
 struct RecordedRecords {

@@ -8,10 +8,12 @@ output at a fixed pace, the way the real encoder writes them on its terminal.
 FORMAT is flac (flac 1.4.2: the input named once, then each figure
 overwritten with backspaces), musepack (mpcenc 1.30.1: a carriage return and
 a status line), toolame (TooLAME 0.2l: "[%4u]\\r" every tenth frame, of
-10 * N frames in all), or one of lame, oggenc, opusenc, twolame and wavpack
-(lame 3.100's frame line of N frames, oggenc 1.4.2's percentage, opusenc
-0.2's status line, twolame 0.4.0's frame line, wavpack 5.6.0's figure after
-its backspaces). Record i (from 1) is written at S * (i - 1) / N
+10 * N frames in all), or one of lame, oggenc, opusenc, twolame, wavpack,
+ffmpeg, sox and flake (lame 3.100's frame line of N frames, oggenc 1.4.2's
+percentage, opusenc 0.2's status line, twolame 0.4.0's frame line, wavpack
+5.6.0's figure after its backspaces, ffmpeg 5.1's stats line after its
+banner's Duration, sox 14.4's status line with -S, flake 0.11's progress
+line). Record i (from 1) is written at S * (i - 1) / N
 seconds after the start; records that fall due together go out in one write.
 A reader that lets the terminal fill makes the writes block and the run
 last longer than S seconds: that is what the measurement looks for.
@@ -30,6 +32,9 @@ WAV_NAME = "bench.wav"
 FLAC_PERCENT_VALUES = 100   # the figures cycle through 1..100
 MUSEPACK_TENTH_VALUES = 999  # and through 0.1..99.9: 100.0 closes a run
 TOOLAME_FRAMES_PER_RECORD = 10
+# ffmpeg's stats lines cycle through 0.01 s to the banner's Duration.
+FFMPEG_CENTISECONDS = 100000
+FFMPEG_DURATION = "00:16:40.00"
 SHORTEST_SLEEP_S = 0.001
 
 
@@ -89,6 +94,27 @@ def wavpack_record(i, records):
     return ("\b" * 12 if i > 1 else "") + f"{percent:3d}% done...", f"{percent / 100:f}"
 
 
+def ffmpeg_record(i, records):
+    centiseconds = 1 + (i - 1) % FFMPEG_CENTISECONDS
+    seconds, hundredths = divmod(centiseconds, 100)
+    minutes, seconds = divmod(seconds, 60)
+    hours, minutes = divmod(minutes, 60)
+    text = (f"size=     256kB time={hours:02d}:{minutes:02d}:{seconds:02d}.{hundredths:02d} "
+            "bitrate= 128.0kbits/s speed=50.6x    \r")
+    return text, f"{centiseconds / FFMPEG_CENTISECONDS:f}"
+
+
+def sox_record(i, records):
+    percent = (1 + (i - 1) % MUSEPACK_TENTH_VALUES) / 10
+    text = f"\rIn:{percent:.1f}% 00:00:20.62 [00:01:39.38] Out:909k  [ =====|===== ]        Clip:0    "
+    return text, f"{percent / 100:f}"
+
+
+def flake_record(i, records):
+    percent = 1 + (i - 1) % FLAC_PERCENT_VALUES
+    return f"\rprogress: {percent:3d}% | ratio: 0.492 | bitrate: 694.4 kbps ", f"{percent / 100:f}"
+
+
 FORMATS = {
     "flac": (
         "\r\nflac 1.4.2\r\nCopyright (C) 2000-2009  Josh Coalson, 2011-2022  Xiph.Org Foundation\r\n\r\n",
@@ -117,6 +143,13 @@ FORMATS = {
     "twolame": ("LibTwoLame 0.4.0 (http://www.twolame.org/)\r\n", twolame_record, "\r\nEncoding Finished.\r\n"),
     "wavpack": ("\r\n WAVPACK  Hybrid Lossless Audio Compressor\r\n\r\ncreating bench.wv,", wavpack_record,
                 "\rcreated bench.wv in 1.27 secs (lossless, 43.53%)\r\n"),
+    "ffmpeg": (f"Input #0, wav, from 'bench.wav':\r\n  Duration: {FFMPEG_DURATION}, bitrate: 1411 kb/s\r\n",
+               ffmpeg_record,
+               "\r\nvideo:0kB audio:4698kB subtitle:0kB other streams:0kB global headers:0kB "
+               "muxing overhead: 1.091908%\r\n"),
+    "sox": ("\r\nInput File     : 'bench.wav'\r\nChannels       : 2\r\n\r\n", sox_record, "\r\nDone.\r\n"),
+    "flake": ("\r\nFlake: FLAC audio encoder\r\nversion 0.11\r\n\r\nsamples: 13230000 (5m0.000s)\r\n", flake_record,
+              "\rprogress: 100% | ratio: 0.490 | bitrate: 691.8 kbps | bytes: 25942273 \r\n\r\n"),
 }
 
 
@@ -125,9 +158,9 @@ FORMATS = {
 # A figure's record is complete when the next update begins, so a report
 # is at least one update old.
 RECORD_BYTES = {"flac": 48, "musepack": 80, "toolame": 7, "lame": 140, "oggenc": 31, "opusenc": 99,
-                "twolame": 30, "wavpack": 24}
+                "twolame": 30, "wavpack": 24, "ffmpeg": 76, "sox": 80, "flake": 52}
 AGE_RECORDS_PER_S = {"flac": 40, "musepack": 100, "toolame": 100, "lame": 60, "oggenc": 150, "opusenc": 1,
-                     "twolame": 1500, "wavpack": 300}
+                     "twolame": 1500, "wavpack": 300, "ffmpeg": 2, "sox": 10, "flake": 600}
 
 
 def plugin_arguments(format_name, records):

@@ -126,7 +126,7 @@ struct vantrel_plugin {
  * (ENOENT too for a missing file, EINVAL for one that is no regular file,
  * a FIFO say, which is never waited on; EFBIG for one too large).
  * On failure `error` (of `error_size` bytes; NULL for none) gets one line
- * that says which: "no plugin follows sox in /usr/share/vantrel/plugins",
+ * that says which: "no plugin follows shorten in /usr/share/vantrel/plugins",
  * "/etc/my-table: No such file or directory".
  */
 VANTREL_API int vantrel_plugin_lookup(const char *table, const char *encoder, struct vantrel_plugin *plugin,

@@ -125,6 +125,7 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
     case RECORD_WARNING:
         return reading.message.empty() ? FOLLOW_NOTHING : FOLLOW_MESSAGE;
     case RECORD_NOTHING:
+    case RECORD_TOTAL: // the reporter keeps the total; it is no report
         break;
     }
     return FOLLOW_NOTHING;

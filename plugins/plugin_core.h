@@ -24,17 +24,21 @@ enum RecordKind : int {
     RECORD_CLOSING,     // the encoder's closing line: the run is complete (1.0)
     RECORD_WARNING,     // the encoder's own warning: `message` holds its text
     RECORD_ERROR,       // the encoder's own error: `message` holds its text
+    RECORD_TOTAL,       // the encoder announces the total its figures count to: `total`
 };
 
 struct RecordReading {
     RecordKind kind = RECORD_NOTHING;
     double fraction = 0.0;    // for RECORD_FIGURE: of the file being encoded
     std::string_view message; // for RECORD_WARNING and RECORD_ERROR: a view into the record
+    int64_t total = 0;        // for RECORD_TOTAL: the parser reads it as PluginArguments::total from then on
 };
 
-// What a plugin's command line gave it.
+// What a plugin's command line gave it, and the total an encoder announced
+// before its figures (ffmpeg's input length), which the core keeps here for
+// the records that follow.
 struct PluginArguments {
-    int64_t total = 0;  // TooLAME's: the total the counters are divided by, where one is given
+    int64_t total = 0;  // the total the counters are divided by, where one is known (TooLAME's is given)
     int64_t inputs = 0; // the input files the encoder's command names, 0 when unknown
 };
 

@@ -48,6 +48,10 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     std::array<char, RECORD_BYTES_KEPT> plain;
     const std::string_view text = without_escapes(record, plain);
     const RecordReading reading = reporter->parse_record(text, reporter->arguments);
+    if (reading.kind == RECORD_TOTAL) {
+        reporter->arguments.total = reading.total;
+        return {};
+    }
     const std::span<char, WRITTEN_LINE_BYTES> first = lines.first<WRITTEN_LINE_BYTES>();
     int64_t count = 0;
     std::string_view name;

@@ -28,7 +28,8 @@ constexpr size_t RECORD_LINES_BYTES = 2 * WRITTEN_LINE_BYTES;
 // The lines that one complete record gives at once: the start of a file it
 // names, "[F 2 3 \"b.wav\"]", then the closing line's progress, or a
 // warning or an error. Empty when it gives none now; a figure waits for
-// report_due_figure().
+// report_due_figure(), and a total the encoder announces is kept in the
+// reporter's arguments for the records that follow.
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
                                              std::span<char, RECORD_LINES_BYTES> lines);
 

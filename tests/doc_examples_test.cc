@@ -12,7 +12,8 @@
 // whose output mixes both streams must not depend on their interleaving.
 //
 // Each ```c, ```cpp or ```cmake block of doc/report-lines.md stands verbatim in a
-// file of examples/, so that the listings show the code the build compiles.
+// file of examples/ or plugins/, so that the listings show the code the build
+// compiles.
 #include "process_harness.h"
 #include "temp_folder.h"
 
@@ -135,7 +136,7 @@ std::string as_shown(std::string_view text)
     return shown;
 }
 
-// The folders of the kit's binaries and of the example plugin, ahead of PATH.
+// The folders of the kit's binaries, ahead of PATH.
 std::string path_with_the_kit()
 {
     std::string path;
@@ -227,12 +228,13 @@ TEST(ExampleComparison, IgnoresWhatATerminalDoesNotShow)
     EXPECT_NE(as_shown("[P 0.25]\n"), as_shown("[P 0.250000]\n"));
 }
 
-TEST(CodeListings, StandVerbatimInTheExampleFolder)
+TEST(CodeListings, StandVerbatimInTheExampleOrPluginFolder)
 {
-    const fs::path examples = fs::path(VANTREL_SOURCE_DIR) / "examples";
     std::vector<std::string> sources;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examples))
-        sources.push_back(read_file(entry.path()));
+    for (const char* folder : {"examples", "plugins"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VANTREL_SOURCE_DIR) / folder))
+            sources.push_back(read_file(entry.path()));
+    }
     const std::string document = read_file(fs::path(VANTREL_SOURCE_DIR) / "doc/report-lines.md");
     for (const char* language : {"c", "cpp", "cmake"}) {
         for (const auto& [first_number, lines] : blocks_of(document, language)) {
@@ -242,7 +244,7 @@ TEST(CodeListings, StandVerbatimInTheExampleFolder)
             bool found = false;
             for (const std::string& source : sources)
                 found = found || source.find(listing) != std::string::npos;
-            EXPECT_TRUE(found) << "doc/report-lines.md:" << first_number << " is not in examples/";
+            EXPECT_TRUE(found) << "doc/report-lines.md:" << first_number << " is not in examples/ nor plugins/";
         }
     }
 }

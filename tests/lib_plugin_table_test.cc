@@ -166,7 +166,7 @@ TEST(PluginTable, ALookupThatFailsSaysWhichFileOrEncoder)
         {missing.c_str(), "flac", ENOENT, missing + ": No such file or directory"},
         {fifo.c_str(), "flac", EINVAL, fifo + ": Invalid argument"},
         {folder.path().c_str(), "flac", EINVAL, folder.path().string() + ": Invalid argument"},
-        {table.c_str(), "/usr/bin/sox", ENOENT, "no plugin follows sox in " + table},
+        {table.c_str(), "/usr/bin/shorten", ENOENT, "no plugin follows shorten in " + table},
     };
     for (const Case& c : cases) {
         vantrel_plugin plugin{};
@@ -178,8 +178,8 @@ TEST(PluginTable, ALookupThatFailsSaysWhichFileOrEncoder)
     }
     vantrel_plugin plugin{};
     std::array<char, 512> error{};
-    EXPECT_EQ(vantrel_plugin_lookup(nullptr, "sox", &plugin, error.data(), error.size()), -1);
-    EXPECT_EQ(std::string(error.data()).find("no plugin follows sox in /"), 0U) << error.data();
+    EXPECT_EQ(vantrel_plugin_lookup(nullptr, "shorten", &plugin, error.data(), error.size()), -1);
+    EXPECT_EQ(std::string(error.data()).find("no plugin follows shorten in /"), 0U) << error.data();
     EXPECT_NE(std::string(error.data()).find("nor among the kit's own"), std::string::npos) << error.data();
 }
 
@@ -232,9 +232,9 @@ TEST(PluginTable, InstalledRowsComeBeforeTheLibrarysOwn)
     ASSERT_EQ(find_listed_plugin("flac 2 my-flac-plugin --fast\n", "flac", &plugin), 0);
     EXPECT_EQ(words_of(plugin), (std::vector<std::string>{"my-flac-plugin", "--fast"}));
     EXPECT_EQ(plugin.interval, 2.0);
-    ASSERT_EQ(find_listed_plugin("flac 2 my-flac-plugin\n", "sox", &plugin), -1);
-    ASSERT_EQ(find_listed_plugin("sox 0.5 Vantrel_plugin-sox\n", "sox", &plugin), 0);
-    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-sox"});
+    ASSERT_EQ(find_listed_plugin("flac 2 my-flac-plugin\n", "shorten", &plugin), -1);
+    ASSERT_EQ(find_listed_plugin("shorten 0.5 Vantrel_plugin-shorten\n", "shorten", &plugin), 0);
+    EXPECT_EQ(words_of(plugin), std::vector<std::string>{"Vantrel_plugin-shorten"});
     ASSERT_EQ(find_listed_plugin("", "flac", &plugin), 0);
     EXPECT_EQ(words_of(plugin), (std::vector<std::string>{"Vantrel_plugin-flac", "{inputs}"}));
     EXPECT_EQ(plugin.interval, 0.5);
@@ -268,7 +268,7 @@ TEST(PluginTable, InstalledTableNamesEveryEncoder)
     }
     vantrel_plugin none{};
     errno = 0;
-    EXPECT_EQ(vantrel_plugin_find(nullptr, "sox", &none), -1);
+    EXPECT_EQ(vantrel_plugin_find(nullptr, "shorten", &none), -1);
     EXPECT_EQ(errno, ENOENT);
     std::array<char, PATH_MAX> path{};
     ASSERT_EQ(vantrel_plugin_table_path(path.data(), path.size()), 0);

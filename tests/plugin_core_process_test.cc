@@ -100,10 +100,10 @@ TEST_P(CoreOnPipe, PrintsExactlyTheseReportsAndEndsAtTheEndOfInput)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoreOnPipe, testing::ValuesIn(PIPE_CASES));
 
-// The example plugin and every plugin of the registry.
+// Every plugin of the registry.
 std::vector<std::string> plugin_paths()
 {
-    std::vector<std::string> paths = {VANTREL_PLUGIN_SOX};
+    std::vector<std::string> paths;
     for (const RegistryRow& row : registry_rows())
         paths.push_back(VANTREL_PLUGIN_BUILD_DIR "/" + std::string(row.plugin.program));
     return paths;

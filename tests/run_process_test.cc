@@ -234,7 +234,7 @@ TEST_F(RunProgram, RefusesABadCommandLineOrAnUnknownEncoder)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"-flac", "x.wav"}, "vantrel-run: unknown option -flac\nusage: vantrel-run "},
-        {{"--", "sox", "x.wav"}, "vantrel-run: no plugin follows sox in /"},
+        {{"--", "shorten", "x.wav"}, "vantrel-run: no plugin follows shorten in /"},
         {{"--plugin", "cat", "--", "/nonexistent/encoder"},
          "vantrel-run: /nonexistent/encoder: No such file or directory\n"},
     };
