@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Several input files in one command: the records in which flac, oggenc and
-// wavpack name each file, and every recorded run of several files played
+// Several input files in one command: the records in which flac, oggenc,
+// wavpack and flake name each file, and every recorded run of several files played
 // back at its pace into its plugin through a pipe, with and without the
 // count of inputs: each file's start reported in order, the progress of the
 // whole command never falling where the count is known, and 1.0 only at the
 // command's end.
 #include "encoder_runs.h"
 #include "flac.h"
+#include "flake.h"
 #include "oggenc.h"
 #include "process_harness.h"
 #include "record_replay.h"
@@ -68,6 +69,10 @@ const NamingCase NAMING_CASES[] = {
     {"wavpack: a progress record", wavpack::read_file, "creating a.wv,   3% done...", ""},
     {"wavpack: a message with a colon", wavpack::read_file, "warning: x:", ""},
     {"wavpack: a colon alone", wavpack::read_file, ":", ""},
+    {"flake: the head of a file's block", flake::read_file, "input file:  \"a.wav\"", "a.wav"},
+    {"flake: a name with blanks", flake::read_file, "input file:  \"side b.wav\" ", "side b.wav"},
+    {"flake: the output's line", flake::read_file, "output file: \"a.flac\"", ""},
+    {"flake: a name never closed", flake::read_file, "input file:  \"a.wav", ""},
 };
 
 class FileNaming : public testing::TestWithParam<NamingCase> {};
@@ -188,6 +193,8 @@ const SeveralFilesRecording SEVERAL_FILES_RECORDINGS[] = {
     // lame --nogap takes several and names none the core reads: each file's
     // own figures, and 1.0 only at the last file's last frame.
     {"lame-3.100-nogap-three-files", VANTREL_PLUGIN_LAME, nullptr, {}, true, 0},
+    {"flake-0.11-three-files", VANTREL_PLUGIN_FLAKE, "3", {"a.wav 1/3", "b.wav 2/3", "c.wav 3/3"}, true, 0},
+    {"flake-0.11-three-files", VANTREL_PLUGIN_FLAKE, nullptr, {"a.wav 1/0", "b.wav 2/0", "c.wav 3/0"}, true, 0},
     // mpcenc encodes the last name alone, one file to its end.
     {"mpcenc-1.30.1-three-files", VANTREL_PLUGIN_MUSEPACK, nullptr, {}, true, 0},
 };
