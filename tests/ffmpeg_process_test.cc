@@ -23,6 +23,12 @@ const RecordingCase FFMPEG_RECORDINGS[] = {
     {"ffmpeg-5.1.9-read-only", {NO_PROGRESS, {"E /tmp/ro/o.m4a: Read-only file system"}}},
     {"ffmpeg-5.1.9-overwrite-devnull",
      {NO_PROGRESS, {"E File 'out.m4a' already exists. Overwrite? [y/N] Not overwriting - exiting"}}},
+    // A full disk: the figure ffmpeg reached stands, the summary gives no 1.0.
+    {"ffmpeg-5.1.9-disk-full",
+     {0.374067,
+      {"E av_interleaved_write_frame(): No space left on device",
+       "E Error writing trailer of /tmp/full/o.m4a: No space left on device",
+       "E Error closing file /tmp/full/o.m4a: No space left on device", "E Conversion failed!"}}},
     // After Ctrl-C ffmpeg ends the file where it was and prints the summary
     // of a whole run; its last line is the one sign of the signal.
     {"ffmpeg-5.1.9-ctrl-c", {1.0, {"E Exiting normally, received signal 2."}}},

@@ -12,6 +12,9 @@ const RecordingCase FLAKE_RECORDINGS[] = {
     {"flake-0.11-error-missing", {NO_PROGRESS, {"E error opening input file: missing.wav"}}},
     {"flake-0.11-error-notwave", {NO_PROGRESS, {"E invalid input file: notawave.wav"}}},
     {"flake-0.11-read-only", {NO_PROGRESS, {"E error opening output file: /tmp/ro/o.flac"}}},
+    // flake says no word of a full disk and closes the cut file as a whole
+    // one: what the plugin cannot know, it cannot report.
+    {"flake-0.11-disk-full", {1.0, {}}},
 };
 
 class FlakeRecording : public testing::TestWithParam<RecordingCase> {};
