@@ -17,7 +17,12 @@ constexpr long long PLUGIN_TERM_GRACE_MS = END_GRACE_MS;
 // Reads of the terminal in one turn of the loop: a flood of output must not
 // keep the keeper from the plugin and the host.
 constexpr int TERMINAL_READS_PER_TURN = 16;
-constexpr size_t TERMINAL_CHUNK_BYTES = 4096;
+constexpr size_t TERMINAL_CHUNK_BYTES = 16384;
+// A pseudo-terminal hands out at most its line discipline's buffer, less
+// one byte, a read: a read that took so much may have left more, and any
+// other read took all there was. So the keeper reads again only after such
+// a read, and a wake-up costs no read that fails with EAGAIN.
+constexpr size_t TERMINAL_PIECE_BYTES = 4095;
 constexpr size_t REPORT_CHUNK_BYTES = 4096;
 
 void end_terminal(KeeperRun* run)
@@ -41,6 +46,8 @@ void pass_on_encoder_output(KeeperRun* run)
             keep_output(&run->tail, bytes);
             if (run->plugin_input_fd >= 0)
                 add_to_backlog(&run->backlog, bytes);
+            if (static_cast<size_t>(got) < TERMINAL_PIECE_BYTES)
+                return;
             continue;
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))

@@ -2,9 +2,60 @@
 #include "records.h"
 #include "text_part.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace {
+
+// One look a byte tells whether it ends a record.
+constexpr std::array<bool, 256> SEPARATOR_TABLE = [] {
+    std::array<bool, 256> table{};
+    for (const char separator : RECORD_SEPARATORS)
+        table[static_cast<unsigned char>(separator)] = true;
+    return table;
+}();
+
+[[nodiscard]] bool is_separator(char byte)
+{
+    return SEPARATOR_TABLE[static_cast<unsigned char>(byte)];
+}
+
+// Every separator is below this byte, so eight bytes with none below it
+// are passed over in one step; text holds few such control bytes.
+constexpr uint64_t SEPARATOR_CEILING = 0x0E;
+static_assert(std::ranges::all_of(RECORD_SEPARATORS,
+                                  [](char separator) { return static_cast<uint64_t>(separator) < SEPARATOR_CEILING; }));
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ULL;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// True when one of the eight bytes at `at` is below SEPARATOR_CEILING.
+[[nodiscard]] bool low_byte_in_eight(const char* at)
+{
+    uint64_t word = 0;
+    memcpy(&word, at, sizeof word);
+    return ((word - EACH_BYTE * SEPARATOR_CEILING) & ~word & HIGH_BITS) != 0;
+}
+
+// Where the first separator in `text` is, or its size: one pass.
+[[nodiscard]] size_t first_separator(std::string_view text)
+{
+    size_t at = 0;
+    while (at + sizeof(uint64_t) <= text.size()) {
+        if (low_byte_in_eight(text.data() + at)) {
+            for (const size_t end = at + sizeof(uint64_t); at < end; ++at) {
+                if (is_separator(text[at]))
+                    return at;
+            }
+            continue;
+        }
+        at += sizeof(uint64_t);
+    }
+    while (at < text.size() && !is_separator(text[at]))
+        ++at;
+    return at;
+}
 
 // Appends what fits of `part` to the kept start of a record.
 void keep(RecordCutter* cutter, std::string_view part)
@@ -29,8 +80,8 @@ std::string_view release_kept(RecordCutter* cutter)
 int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record)
 {
     for (;;) {
-        const size_t end = input->find_first_of(RECORD_SEPARATORS);
-        if (end == std::string_view::npos) {
+        const size_t end = first_separator(*input);
+        if (end == input->size()) {
             keep(cutter, *input);
             *input = {};
             return -1;
