@@ -36,9 +36,10 @@ void end_terminal(KeeperRun* run)
 
 } // namespace
 
-void pass_on_encoder_output(KeeperRun* run)
+size_t pass_on_encoder_output(KeeperRun* run)
 {
-    std::array<char, TERMINAL_CHUNK_BYTES> chunk{};
+    std::array<char, TERMINAL_CHUNK_BYTES> chunk; // filled by read() before any use
+    size_t taken = 0;
     for (int i = 0; i < TERMINAL_READS_PER_TURN && run->terminal_fd >= 0; ++i) {
         const ssize_t got = read(run->terminal_fd, chunk.data(), chunk.size());
         if (got > 0) {
@@ -46,14 +47,16 @@ void pass_on_encoder_output(KeeperRun* run)
             keep_output(&run->tail, bytes);
             if (run->plugin_input_fd >= 0)
                 add_to_backlog(&run->backlog, bytes);
+            taken += static_cast<size_t>(got);
             if (static_cast<size_t>(got) < TERMINAL_PIECE_BYTES)
-                return;
+                break;
             continue;
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            return;
+            break;
         end_terminal(run); // EIO: every writer of the terminal has gone
     }
+    return taken;
 }
 
 void feed_plugin(KeeperRun* run)

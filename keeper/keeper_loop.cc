@@ -62,17 +62,19 @@ void wait_for_work(KeeperRun* run, LoopWait* wait)
     wait->ready = wait_ready(&run->ready, timeout_ms(*run, *wait));
 }
 
-// Reads the encoder's terminal when it is ready or its gathering is over,
-// and gathers when it wakes the loop often.
+// Reads the encoder's terminal when it is ready or a gathering is over.
+// The loop gathers when the terminal wakes it often, and goes on gathering
+// while each gathering finds output waiting.
 void serve_terminal(KeeperRun* run, LoopWait* wait)
 {
     const long long now = monotonic_ms();
     const bool due = wait->terminal_due_ms >= 0 && now >= wait->terminal_due_ms;
     if ((wait->ready & slot_bit(SLOT_TERMINAL)) == 0 && !due)
         return;
-    pass_on_encoder_output(run);
+    const size_t taken = pass_on_encoder_output(run);
     const bool often = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
-    wait->terminal_due_ms = often && !due && run->terminal_fd >= 0 ? now + GATHER_MS : -1;
+    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often);
+    wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
     wait->terminal_read_ms = now;
 }
 
