@@ -23,8 +23,8 @@ namespace {
 constexpr long POLL_INTERVAL_MS = 475;
 constexpr size_t MESSAGE_BYTES = LINE_LIMIT + 3; // any message a line can carry, and its NUL
 constexpr size_t READ_CHUNK = 4096;
-// A plugin that floods its output still gets polled on time: a poll stops
-// reading here and the next one goes on where it stopped.
+// A plugin that floods its output still gets polled on time: one take stops
+// reading here, and the wait for the poll goes on.
 constexpr size_t POLL_READ_LIMIT = 1 << 20;
 // Under --until-exit, how long the run waits for the second child once the
 // first has ended (the plugin only once its output is used up).
@@ -80,10 +80,19 @@ void print_dropped(long dropped)
 
 } // namespace
 
+void take_waiting(ReportStream* stream)
+{
+    read_waiting(stream, &stream->take, &stream->facts);
+}
+
 int poll_report(ReportStream* stream, double* progress, std::span<char> message, PollFacts* facts)
 {
-    PollTake take;
-    read_waiting(stream, &take, facts);
+    take_waiting(stream);
+    // The next poll starts afresh; what came since the last one is this poll's.
+    const PollTake take = stream->take;
+    *facts = stream->facts;
+    stream->take = PollTake{};
+    stream->facts = PollFacts{};
     facts->dropped = take.dropped;
     facts->dropped_reports = take.dropped_reports;
     const bool show_unfinished = finish_poll(&stream->reader, take);
@@ -220,6 +229,23 @@ void poll_once(TesterRun* run)
     return true;
 }
 
+// Waits for the next poll, reading the plugin's output whenever it is
+// ready, so that a plugin that prints a lot never waits for the tester.
+void wait_for_poll(TesterRun* run, const sigset_t& sleep_mask)
+{
+    const long long due = monotonic_ms() + POLL_INTERVAL_MS;
+    for (;;) {
+        bool ready = false;
+        const int fd = run->stream.ended || run->stream.facts.read_errno != 0 ? -1 : run->stream.fd;
+        const int signal_number = wait_unless_stopped(due, fd, sleep_mask, &ready);
+        if (signal_number != 0)
+            stop_by_signal(run->pipeline, signal_number);
+        if (!ready)
+            return;
+        take_waiting(&run->stream);
+    }
+}
+
 } // namespace
 
 int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mask)
@@ -228,9 +254,7 @@ int run_poll_loop(Pipeline* pipeline, bool until_exit, const sigset_t& sleep_mas
     run.pipeline = pipeline;
     run.stream.fd = pipeline->report_fd;
     for (;;) {
-        const int signal_number = sleep_unless_stopped(POLL_INTERVAL_MS, sleep_mask);
-        if (signal_number != 0)
-            stop_by_signal(pipeline, signal_number);
+        wait_for_poll(&run, sleep_mask);
         reap_exited(pipeline);
         poll_once(&run);
         if (until_exit && run_is_over(&run))

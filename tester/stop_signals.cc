@@ -55,14 +55,16 @@ int catch_stop_signals(sigset_t* sleep_mask)
     return sigprocmask(SIG_BLOCK, &blocked, sleep_mask);
 }
 
-int sleep_unless_stopped(long milliseconds, const sigset_t& sleep_mask)
+int wait_unless_stopped(long long deadline_ms, int fd, const sigset_t& sleep_mask, bool* ready)
 {
-    const long long deadline = monotonic_ms() + milliseconds;
-    for (long long left = milliseconds; left > 0 && caught_signal == 0; left = deadline - monotonic_ms()) {
+    *ready = false;
+    for (long long left = deadline_ms - monotonic_ms(); left > 0 && caught_signal == 0 && !*ready;
+         left = deadline_ms - monotonic_ms()) {
         const timespec timeout{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
+        pollfd input{fd, POLLIN, 0};
         // Lets the signals in only while it waits, so none comes between a
-        // look at caught_signal and the sleep.
-        ppoll(nullptr, 0, &timeout, &sleep_mask);
+        // look at caught_signal and the wait.
+        *ready = ppoll(&input, 1, &timeout, &sleep_mask) > 0;
     }
     return caught_signal;
 }
