@@ -9,52 +9,32 @@
 
 namespace {
 
-// One look a byte tells whether it ends a record.
-constexpr std::array<bool, 256> SEPARATOR_TABLE = [] {
-    std::array<bool, 256> table{};
-    for (const char separator : RECORD_SEPARATORS)
-        table[static_cast<unsigned char>(separator)] = true;
-    return table;
-}();
+// A separator's place that must be looked for again: the search for it
+// has been passed, or the chunk is new.
+constexpr size_t LOOK_AGAIN = SIZE_MAX;
 
-[[nodiscard]] bool is_separator(char byte)
+// Where `separator` comes next in `input`, counted from its end; 0 when it
+// is not there.
+[[nodiscard]] size_t find_from_end(std::string_view input, char separator)
 {
-    return SEPARATOR_TABLE[static_cast<unsigned char>(byte)];
+    const void* found = memchr(input.data(), separator, input.size());
+    return found == nullptr ? 0 : input.size() - static_cast<size_t>(static_cast<const char*>(found) - input.data());
 }
 
-// Every separator is below this byte, so eight bytes with none below it
-// are passed over in one step; text holds few such control bytes.
-constexpr uint64_t SEPARATOR_CEILING = 0x0E;
-static_assert(std::ranges::all_of(RECORD_SEPARATORS,
-                                  [](char separator) { return static_cast<uint64_t>(separator) < SEPARATOR_CEILING; }));
-constexpr uint64_t EACH_BYTE = 0x0101010101010101ULL;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
-// True when one of the eight bytes at `at` is below SEPARATOR_CEILING.
-[[nodiscard]] bool low_byte_in_eight(const char* at)
+// Where the first separator in `input` is, or its size. Each separator is
+// looked for by the C library's vectorised search only once the last place
+// found for it has been passed, so a chunk is read once for each.
+[[nodiscard]] size_t first_separator(RecordCutter* cutter, std::string_view input)
 {
-    uint64_t word = 0;
-    memcpy(&word, at, sizeof word);
-    return ((word - EACH_BYTE * SEPARATOR_CEILING) & ~word & HIGH_BITS) != 0;
-}
-
-// Where the first separator in `text` is, or its size: one pass.
-[[nodiscard]] size_t first_separator(std::string_view text)
-{
-    size_t at = 0;
-    while (at + sizeof(uint64_t) <= text.size()) {
-        if (low_byte_in_eight(text.data() + at)) {
-            for (const size_t end = at + sizeof(uint64_t); at < end; ++at) {
-                if (is_separator(text[at]))
-                    return at;
-            }
-            continue;
-        }
-        at += sizeof(uint64_t);
+    size_t first = input.size();
+    for (size_t i = 0; i < RECORD_SEPARATORS.size(); ++i) {
+        size_t& from_end = cutter->separator_from_end[i];
+        if (from_end != 0 && from_end > input.size())
+            from_end = find_from_end(input, RECORD_SEPARATORS[i]);
+        if (from_end != 0)
+            first = std::min(first, input.size() - from_end);
     }
-    while (at < text.size() && !is_separator(text[at]))
-        ++at;
-    return at;
+    return first;
 }
 
 // Appends what fits of `part` to the kept start of a record.
@@ -80,10 +60,11 @@ std::string_view release_kept(RecordCutter* cutter)
 int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record)
 {
     for (;;) {
-        const size_t end = first_separator(*input);
+        const size_t end = first_separator(cutter, *input);
         if (end == input->size()) {
             keep(cutter, *input);
             *input = {};
+            cutter->separator_from_end.fill(LOOK_AGAIN); // the next chunk is another
             return -1;
         }
         std::string_view found = text_part(*input, 0, end);

@@ -53,10 +53,11 @@ constexpr size_t STRIDE = 64;
 bool counter_end_in_stride(std::string_view record, size_t start)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(record.data() + start);
-    unsigned found = 0;
+    // Byte-wide, so that each vector instruction looks at as many as it holds.
+    unsigned char found = 0;
     for (size_t i = 0; i < STRIDE; ++i) {
-        const unsigned digit_before = static_cast<unsigned char>(bytes[i - 1] - '0') < 10 ? 1U : 0U;
-        found |= (bytes[i] == COUNTER_END ? 1U : 0U) & digit_before;
+        const bool digit_before = static_cast<unsigned char>(bytes[i - 1] - '0') < 10;
+        found |= static_cast<unsigned char>((bytes[i] == COUNTER_END) & digit_before);
     }
     return found != 0;
 }
