@@ -7,7 +7,9 @@ and CPU time, for the measurement of an encoder or a plugin under the tester.
 
 Once the command has ended, RESULT_FILE holds one line: the wall time in
 seconds, the CPU time (user and system, from its exec to its end) in
-seconds, and the exit status as waitpid gives it. The file appears whole (it
+seconds, the exit status as waitpid gives it, and this process's own CPU
+time in seconds, so that a measurement of a whole process tree can take
+away both. The file appears whole (it
 is renamed into place), so a reader that waits for it never sees half a line.
 
 This process ignores SIGINT, while the command keeps the default action: when
@@ -16,6 +18,7 @@ and its times are still saved.
 """
 
 import os
+import resource
 import signal
 import sys
 import time
@@ -31,8 +34,9 @@ def main():
     _, status, usage = os.wait4(pid, 0)
     wall = time.monotonic() - start
     partial = result_file + ".partial"
+    own = resource.getrusage(resource.RUSAGE_SELF)
     with open(partial, "w") as out:
-        out.write(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {status}\n")
+        out.write(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {status} {own.ru_utime + own.ru_stime:.6f}\n")
     os.rename(partial, result_file)
 
 
