@@ -38,6 +38,8 @@ def main():
     with open(partial, "w") as out:
         out.write(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {status} {own.ru_utime + own.ru_stime:.6f}\n")
     os.rename(partial, result_file)
+    # No interpreter teardown after the last look at its own CPU time.
+    os._exit(0)
 
 
 if __name__ == "__main__":

@@ -40,8 +40,9 @@ struct LoopWait {
     return soonest < 0 ? -1 : static_cast<int>(std::max(0LL, soonest - monotonic_ms()));
 }
 
-// Tells the kernel what the next wait is for. The terminal fires once a
-// wake-up, and is armed again at once unless the loop gathers.
+// Tells the kernel what the next wait is for: the terminal only when the
+// loop does not gather, which changes the kernel's set at the start and
+// the end of a gathering, not at each wake-up.
 void set_up_wait(KeeperRun* run, const LoopWait& wait)
 {
     constexpr uint32_t READ = EPOLLIN;
@@ -50,8 +51,7 @@ void set_up_wait(KeeperRun* run, const LoopWait& wait)
     const bool host_open = !run->link.gone;
     wait_on(set, SLOT_HOST, run->link.fd, host_open ? READ | (run->link.count > 0 ? WRITE : 0) : 0);
     wait_on(set, SLOT_SIGNALS, run->signal_fd, READ);
-    if (wait.terminal_due_ms < 0)
-        wait_on(set, SLOT_TERMINAL, run->terminal_fd, READ | READY_ONCE);
+    wait_on(set, SLOT_TERMINAL, run->terminal_fd, wait.terminal_due_ms < 0 ? READ : 0);
     wait_on(set, SLOT_PLUGIN_INPUT, run->plugin_input_fd, run->backlog.size > 0 ? WRITE : 0);
     wait_on(set, SLOT_PLUGIN_OUTPUT, run->plugin_output_fd, room_for_report(run->link) ? READ : 0);
 }

@@ -13,7 +13,7 @@ void wait_on(ReadySet* set, ReadySlot slot, int fd, uint32_t events)
         events = 0;
     int& held_fd = set->fds[slot];
     uint32_t& held = set->events[slot];
-    if (fd == held_fd && events == held && !set->fired[slot])
+    if (fd == held_fd && events == held)
         return;
     epoll_event event{events, {.u32 = slot}};
     if (held != 0 && fd != held_fd) {
@@ -32,7 +32,6 @@ void wait_on(ReadySet* set, ReadySlot slot, int fd, uint32_t events)
     }
     held_fd = fd;
     held = events;
-    set->fired[slot] = false;
 }
 
 unsigned wait_ready(ReadySet* set, int timeout_ms)
@@ -40,11 +39,7 @@ unsigned wait_ready(ReadySet* set, int timeout_ms)
     std::array<epoll_event, SLOTS> ready{};
     const int count = epoll_wait(set->epoll_fd, ready.data(), static_cast<int>(ready.size()), timeout_ms);
     unsigned slots = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto slot = static_cast<ReadySlot>(ready[static_cast<size_t>(i)].data.u32);
-        slots |= slot_bit(slot);
-        if ((set->events[slot] & READY_ONCE) != 0)
-            set->fired[slot] = true;
-    }
+    for (int i = 0; i < count; ++i)
+        slots |= slot_bit(static_cast<ReadySlot>(ready[static_cast<size_t>(i)].data.u32));
     return slots;
 }

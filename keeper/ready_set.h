@@ -13,15 +13,10 @@
 // The descriptors the loop waits on, one a slot.
 enum ReadySlot : unsigned { SLOT_HOST, SLOT_SIGNALS, SLOT_TERMINAL, SLOT_PLUGIN_INPUT, SLOT_PLUGIN_OUTPUT, SLOTS };
 
-// A slot that fires once and waits no more until it is armed again: the
-// loop takes its time to gather what comes there after a wake-up.
-constexpr uint32_t READY_ONCE = EPOLLONESHOT;
-
 struct ReadySet {
     int epoll_fd = -1;
     std::array<int, SLOTS> fds{-1, -1, -1, -1, -1};  // as the kernel holds them
     std::array<uint32_t, SLOTS> events{};            // 0: not in the kernel's set
-    std::array<bool, SLOTS> fired{};                 // a READY_ONCE slot that has fired
 };
 
 // The bit of `slot` in what wait_ready() returns.
@@ -33,9 +28,8 @@ struct ReadySet {
 // Returns 0, or -1 with errno set. The set lasts as long as the keeper.
 [[nodiscard]] int open_ready_set(ReadySet* set);
 
-// Makes `slot` wait for `events` (EPOLLIN, EPOLLOUT, with READY_ONCE) on
-// `fd`; nothing when `fd` is negative or `events` 0. A READY_ONCE slot that
-// has fired is armed again. Tells the kernel only what changed.
+// Makes `slot` wait for `events` (EPOLLIN, EPOLLOUT) on `fd`; for nothing
+// when `fd` is negative or `events` 0. Tells the kernel only what changed.
 void wait_on(ReadySet* set, ReadySlot slot, int fd, uint32_t events);
 
 // Waits up to `timeout_ms` (-1: without end) and returns the slots that are
