@@ -20,8 +20,8 @@ namespace {
 // second) wakes the keeper a few hundred times a second at most. A figure
 // then reaches the plugin at most GATHER_MS later, far less than the
 // plugin's own interval.
-constexpr long long GATHER_BELOW_MS = 3;
-constexpr long long GATHER_MS = 3;
+constexpr long long GATHER_BELOW_MS = 5;
+constexpr long long GATHER_MS = 5;
 
 // What the loop waits for from one turn to the next.
 struct LoopWait {
