@@ -18,11 +18,7 @@ constexpr long long PLUGIN_TERM_GRACE_MS = END_GRACE_MS;
 // keep the keeper from the plugin and the host.
 constexpr int TERMINAL_READS_PER_TURN = 16;
 constexpr size_t TERMINAL_CHUNK_BYTES = 16384;
-// A pseudo-terminal hands out at most its line discipline's buffer, less
-// one byte, a read: a read that took so much may have left more, and any
-// other read took all there was. So the keeper reads again only after such
-// a read, and a wake-up costs no read that fails with EAGAIN.
-constexpr size_t TERMINAL_PIECE_BYTES = 4095;
+
 constexpr size_t REPORT_CHUNK_BYTES = 4096;
 
 void end_terminal(KeeperRun* run)
@@ -48,6 +44,7 @@ size_t pass_on_encoder_output(KeeperRun* run)
             if (run->plugin_input_fd >= 0)
                 add_to_backlog(&run->backlog, bytes);
             taken += static_cast<size_t>(got);
+            // Any other read took all there was: a wake-up costs no read that fails with EAGAIN.
             if (static_cast<size_t>(got) < TERMINAL_PIECE_BYTES)
                 break;
             continue;

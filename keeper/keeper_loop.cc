@@ -64,7 +64,9 @@ void wait_for_work(KeeperRun* run, LoopWait* wait)
 
 // Reads the encoder's terminal when it is ready or a gathering is over.
 // The loop gathers when the terminal wakes it often, and goes on gathering
-// while each gathering finds output waiting.
+// while each gathering finds output waiting; never once a read found the
+// terminal full to a piece, which a writer that fast would fill while the
+// loop gathered.
 void serve_terminal(KeeperRun* run, LoopWait* wait)
 {
     const long long now = monotonic_ms();
@@ -73,7 +75,7 @@ void serve_terminal(KeeperRun* run, LoopWait* wait)
         return;
     const size_t taken = pass_on_encoder_output(run);
     const bool often = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
-    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often);
+    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often) && taken < TERMINAL_PIECE_BYTES;
     wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
     wait->terminal_read_ms = now;
 }

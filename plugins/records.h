@@ -25,7 +25,7 @@ struct RecordCutter {
 };
 
 // Takes the next complete, non-empty record from the front of `input` and
-// advances `input` past it and its separator. Returns 0 and sets `record`,
+// advances `input` past it and the separators after it. Returns 0 and sets `record`,
 // valid until the next call, or -1 when `input` holds no further separator;
 // its rest is then kept as the start of the next record and `input` emptied.
 // A chunk is cut to its end, until -1, before the next one is given.
