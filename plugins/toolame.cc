@@ -53,10 +53,11 @@ constexpr size_t STRIDE = 64;
 bool counter_end_in_stride(std::string_view record, size_t start)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(record.data() + start);
+    const unsigned char* before = bytes - 1;
     // Byte-wide, so that each vector instruction looks at as many as it holds.
     unsigned char found = 0;
     for (size_t i = 0; i < STRIDE; ++i) {
-        const bool digit_before = static_cast<unsigned char>(bytes[i - 1] - '0') < 10;
+        const bool digit_before = static_cast<unsigned char>(before[i] - '0') < 10;
         found |= static_cast<unsigned char>((bytes[i] == COUNTER_END) & digit_before);
     }
     return found != 0;
