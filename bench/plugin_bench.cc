@@ -3,10 +3,13 @@
 // followed with the arguments the row names, and on the longest record the
 // core keeps made of one byte over and over: blanks, which every message
 // check trims, and digits, letters, brackets and percent signs, which make
-// a parser look for a figure all along the record.
+// a parser look for a figure all along the record. And the whole core's
+// path for one record as it arrives, on such a record: cut from the chunk
+// that a read gives, its escapes removed, parsed, and what to report chosen.
 #include "parse_timing.h"
 #include "records.h"
 #include "registry.h"
+#include "report_lines.h"
 
 #include <array>
 #include <string>
@@ -45,6 +48,25 @@ int recorded_arguments(const RegistryRow& row, PluginArguments* arguments)
                                      &error);
 }
 
+// Times one record of `byte`, as long as the core keeps, through the core:
+// each iteration one chunk that holds the record and its separator.
+void time_core_on_longest_record(benchmark::State& state, const RegistryRow& row, char byte,
+                                 const PluginArguments& arguments)
+{
+    const std::string chunk = std::string(RECORD_BYTES_KEPT, byte) + "\r";
+    RecordCutter cutter;
+    Reporter reporter{row.plugin.parse_record, arguments, {}};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
+    const long before = heap_allocations();
+    for (auto _ : state) {
+        std::string_view input = chunk;
+        std::string_view record;
+        while (take_record(&cutter, &input, &record) == 0)
+            benchmark::DoNotOptimize(report_record(&reporter, record, line));
+    }
+    report_heap_allocations(state, before);
+}
+
 void register_row(const RegistryRow& row)
 {
     PluginArguments arguments;
@@ -61,6 +83,9 @@ void register_row(const RegistryRow& row)
         benchmark::RegisterBenchmark(
             ("parse_longest_" + std::string(row.name) + "_record_of_" + std::string(what)).c_str(),
             [=](benchmark::State& state) { time_parse(state, parser, std::string(RECORD_BYTES_KEPT, byte), arguments); });
+        benchmark::RegisterBenchmark(
+            ("core_longest_" + std::string(row.name) + "_record_of_" + std::string(what)).c_str(),
+            [=, &row](benchmark::State& state) { time_core_on_longest_record(state, row, byte, arguments); });
     }
 }
 

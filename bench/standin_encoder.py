@@ -3,7 +3,7 @@
 """A stand-in encoder: writes one encoder's progress records on standard
 output at a fixed pace, the way the real encoder writes them on its terminal.
 
-    standin_encoder.py FORMAT --records N --seconds S [--log FILE]
+    standin_encoder.py FORMAT --records N --seconds S [--pause P] [--log FILE]
 
 FORMAT is flac (flac 1.4.2: the input named once, then each figure
 overwritten with backspaces), musepack (mpcenc 1.30.1: a carriage return and
@@ -16,7 +16,9 @@ banner's Duration, sox 14.4's status line with -S, flake 0.11's progress
 line). Record i (from 1) is written at S * (i - 1) / N
 seconds after the start; records that fall due together go out in one write.
 A reader that lets the terminal fill makes the writes block and the run
-last longer than S seconds: that is what the measurement looks for.
+last longer than S seconds: that is what the measurement looks for. With
+--pause, the first record comes P seconds after the banner, so that a
+reader started with the stand-in is waiting for it by then.
 
 With --log, each record's report as a plugin prints it ("%f" of the
 fraction) and the CLOCK_MONOTONIC time of its write are saved to FILE, one
@@ -175,10 +177,11 @@ def write_all(data):
         view = view[os.write(sys.stdout.fileno(), view):]
 
 
-def run(format_name, records, seconds):
+def run(format_name, records, seconds, pause):
     """Writes the run and returns the (report, write time) of every record."""
     banner, make_record, ending = FORMATS[format_name]
     write_all(banner.encode())
+    time.sleep(pause)
     log = []
     start = time.monotonic()
     i = 1
@@ -203,9 +206,10 @@ def main():
     parser.add_argument("format", choices=sorted(FORMATS))
     parser.add_argument("--records", type=int, required=True)
     parser.add_argument("--seconds", type=float, required=True)
+    parser.add_argument("--pause", type=float, default=0.0)
     parser.add_argument("--log")
     args = parser.parse_args()
-    log = run(args.format, args.records, args.seconds)
+    log = run(args.format, args.records, args.seconds, args.pause)
     if args.log:
         with open(args.log, "w") as out:
             out.writelines(f"{report} {moment:.6f}\n" for report, moment in log)

@@ -17,7 +17,8 @@ constexpr long long PLUGIN_TERM_GRACE_MS = END_GRACE_MS;
 // Reads of the terminal in one turn of the loop: a flood of output must not
 // keep the keeper from the plugin and the host.
 constexpr int TERMINAL_READS_PER_TURN = 16;
-constexpr size_t TERMINAL_CHUNK_BYTES = 4096;
+constexpr size_t TERMINAL_CHUNK_BYTES = 16384;
+
 constexpr size_t REPORT_CHUNK_BYTES = 4096;
 
 void end_terminal(KeeperRun* run)
@@ -31,9 +32,10 @@ void end_terminal(KeeperRun* run)
 
 } // namespace
 
-void pass_on_encoder_output(KeeperRun* run)
+size_t pass_on_encoder_output(KeeperRun* run)
 {
-    std::array<char, TERMINAL_CHUNK_BYTES> chunk{};
+    std::array<char, TERMINAL_CHUNK_BYTES> chunk; // filled by read() before any use
+    size_t taken = 0;
     for (int i = 0; i < TERMINAL_READS_PER_TURN && run->terminal_fd >= 0; ++i) {
         const ssize_t got = read(run->terminal_fd, chunk.data(), chunk.size());
         if (got > 0) {
@@ -41,12 +43,17 @@ void pass_on_encoder_output(KeeperRun* run)
             keep_output(&run->tail, bytes);
             if (run->plugin_input_fd >= 0)
                 add_to_backlog(&run->backlog, bytes);
+            taken += static_cast<size_t>(got);
+            // Any other read took all there was: a wake-up costs no read that fails with EAGAIN.
+            if (static_cast<size_t>(got) < TERMINAL_PIECE_BYTES)
+                break;
             continue;
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            return;
+            break;
         end_terminal(run); // EIO: every writer of the terminal has gone
     }
+    return taken;
 }
 
 void feed_plugin(KeeperRun* run)

@@ -4,7 +4,6 @@
 #include "follow_output.h"
 #include "keeper_children.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -15,35 +14,70 @@
 
 namespace {
 
-// Slots of the poll set.
-enum Slot : size_t { HOST, SIGNALS, TERMINAL, PLUGIN_INPUT, PLUGIN_OUTPUT, SLOTS };
+// When the encoder's terminal wakes the loop again within this many
+// milliseconds, the loop waits GATHER_MS before it reads there again, so
+// that an encoder writing a record at a time (twolame: over a thousand a
+// second) wakes the keeper a few hundred times a second at most. A figure
+// then reaches the plugin at most GATHER_MS later, far less than the
+// plugin's own interval.
+constexpr long long GATHER_BELOW_MS = 5;
+constexpr long long GATHER_MS = 5;
 
-[[nodiscard]] pollfd slot(int fd, short events)
-{
-    return pollfd{events != 0 ? fd : -1, events, 0};
-}
+// What the loop waits for from one turn to the next.
+struct LoopWait {
+    unsigned ready = ~0U;                // the slots to serve this turn: all in the first
+    long long terminal_read_ms = -1;     // when the terminal was last read
+    long long terminal_due_ms = -1;      // gathering: the terminal is read again then
+};
 
-[[nodiscard]] int timeout_ms(const KeeperRun& run)
+[[nodiscard]] int timeout_ms(const KeeperRun& run, const LoopWait& wait)
 {
     long long soonest = -1;
-    for (const long long deadline : {run.plugin_deadline_ms, run.kill_deadline_ms}) {
+    for (const long long deadline : {run.plugin_deadline_ms, run.kill_deadline_ms, wait.terminal_due_ms}) {
         if (deadline >= 0 && (soonest < 0 || deadline < soonest))
             soonest = deadline;
     }
     return soonest < 0 ? -1 : static_cast<int>(std::max(0LL, soonest - monotonic_ms()));
 }
 
-void wait_for_work(const KeeperRun& run)
+// Tells the kernel what the next wait is for: the terminal only when the
+// loop does not gather, which changes the kernel's set at the start and
+// the end of a gathering, not at each wake-up.
+void set_up_wait(KeeperRun* run, const LoopWait& wait)
 {
-    std::array<pollfd, SLOTS> ready{};
-    const bool host_open = !run.link.gone;
-    ready[HOST] = slot(run.link.fd, static_cast<short>(host_open ? POLLIN | (run.link.count > 0 ? POLLOUT : 0) : 0));
-    ready[SIGNALS] = slot(run.signal_fd, POLLIN);
-    ready[TERMINAL] = slot(run.terminal_fd, run.terminal_fd >= 0 ? POLLIN : 0);
-    ready[PLUGIN_INPUT] = slot(run.plugin_input_fd, run.plugin_input_fd >= 0 && run.backlog.size > 0 ? POLLOUT : 0);
-    ready[PLUGIN_OUTPUT] = slot(run.plugin_output_fd,
-                                run.plugin_output_fd >= 0 && room_for_report(run.link) ? POLLIN : 0);
-    static_cast<void>(poll(ready.data(), ready.size(), timeout_ms(run)));
+    constexpr uint32_t READ = EPOLLIN;
+    constexpr uint32_t WRITE = EPOLLOUT;
+    ReadySet* set = &run->ready;
+    const bool host_open = !run->link.gone;
+    wait_on(set, SLOT_HOST, run->link.fd, host_open ? READ | (run->link.count > 0 ? WRITE : 0) : 0);
+    wait_on(set, SLOT_SIGNALS, run->signal_fd, READ);
+    wait_on(set, SLOT_TERMINAL, run->terminal_fd, wait.terminal_due_ms < 0 ? READ : 0);
+    wait_on(set, SLOT_PLUGIN_INPUT, run->plugin_input_fd, run->backlog.size > 0 ? WRITE : 0);
+    wait_on(set, SLOT_PLUGIN_OUTPUT, run->plugin_output_fd, room_for_report(run->link) ? READ : 0);
+}
+
+void wait_for_work(KeeperRun* run, LoopWait* wait)
+{
+    set_up_wait(run, *wait);
+    wait->ready = wait_ready(&run->ready, timeout_ms(*run, *wait));
+}
+
+// Reads the encoder's terminal when it is ready or a gathering is over.
+// The loop gathers when the terminal wakes it often, and goes on gathering
+// while each gathering finds output waiting; never once a read found the
+// terminal full to a piece, which a writer that fast would fill while the
+// loop gathered.
+void serve_terminal(KeeperRun* run, LoopWait* wait)
+{
+    const long long now = monotonic_ms();
+    const bool due = wait->terminal_due_ms >= 0 && now >= wait->terminal_due_ms;
+    if ((wait->ready & slot_bit(SLOT_TERMINAL)) == 0 && !due)
+        return;
+    const size_t taken = pass_on_encoder_output(run);
+    const bool often = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
+    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often) && taken < TERMINAL_PIECE_BYTES;
+    wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
+    wait->terminal_read_ms = now;
 }
 
 // The host has gone when its socket closed, or, for a host whose forked
@@ -91,24 +125,35 @@ void take_requests(KeeperRun* run)
     return run.encoder.reaped && run.plugin.reaped;
 }
 
-// One turn of the loop; true once all of the run has ended and been read.
-[[nodiscard]] bool turn(KeeperRun* run)
+[[nodiscard]] bool ready(const LoopWait& wait, ReadySlot slot)
 {
-    take_signals(run);
-    take_requests(run);
+    return (wait.ready & slot_bit(slot)) != 0;
+}
+
+// One turn of the loop, which serves only the descriptors that are ready;
+// true once all of the run has ended and been read.
+[[nodiscard]] bool turn(KeeperRun* run, LoopWait* wait)
+{
+    if (ready(*wait, SLOT_SIGNALS))
+        take_signals(run);
+    if (ready(*wait, SLOT_HOST))
+        take_requests(run);
     if (run->follow) {
-        pass_on_encoder_output(run);
-        feed_plugin(run);
-        read_plugin_output(run);
+        serve_terminal(run, wait);
+        // Passed on at once: the plugin's socket nearly always has room.
+        if (run->backlog.size > 0 || run->terminal_fd < 0)
+            feed_plugin(run);
+        if (ready(*wait, SLOT_PLUGIN_OUTPUT))
+            read_plugin_output(run);
         follow_plugin_ending(run);
     }
-    reap_children(run);
     if (run->encoder.reaped && !run->rest_ended)
         end_rest_of_run(run);
     // What the plugin left may hold its output open.
     if (both_reaped(*run) && !run->all_ended)
         kill_whole_run(run);
-    send_queued(&run->link);
+    if (run->link.count > 0)
+        send_queued(&run->link);
     if (run->ending && (both_reaped(*run) || monotonic_ms() >= run->kill_deadline_ms)) {
         // Cancelled: what is unread is dropped.
         close_fd(&run->terminal_fd);
@@ -122,8 +167,9 @@ void take_requests(KeeperRun* run)
 
 void follow_run(KeeperRun* run)
 {
-    while (!turn(run))
-        wait_for_work(*run);
+    LoopWait wait;
+    while (!turn(run, &wait))
+        wait_for_work(run, &wait);
     finish_run(run);
 }
 

@@ -5,6 +5,7 @@
 
 #include "host_link.h"
 #include "plugin_backlog.h"
+#include "ready_set.h"
 
 #include <monotonic_clock.h>
 
@@ -30,6 +31,7 @@ struct KeeperRun {
     bool follow = false; // the keeper carries the output; else the host gave the streams
     pid_t host = -1;
     int signal_fd = -1;
+    ReadySet ready{}; // what the loop waits on
     HostLink link{};
     Child encoder{};
     Child plugin{};

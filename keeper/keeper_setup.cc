@@ -54,6 +54,8 @@ int set_up_keeper(int first_unused, KeeperRun* run, const char** call)
     run->signal_fd = signalfd(-1, &taken, SFD_NONBLOCK | SFD_CLOEXEC);
     if (run->signal_fd < 0)
         return fail("signalfd", call);
+    if (open_ready_set(&run->ready) != 0)
+        return fail("epoll_create1", call);
     return prctl(PR_SET_PDEATHSIG, PARENT_DEATH_SIGNAL) != 0 ? fail("prctl", call) : 0;
 }
 

@@ -2,7 +2,9 @@
 // The keeper's descendants, found through /proc: as a child subreaper it is
 // the parent of every orphan of the run, so each process of the run has a
 // chain of parents that leads to it, however it was started (setsid,
-// double forks, a shell's background jobs).
+// double forks, a shell's background jobs). The kernel's lists of each
+// thread's children give that tree; where it keeps none, the parents of
+// every process on the machine do.
 #pragma once
 
 #include <sys/types.h>

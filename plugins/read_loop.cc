@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -24,14 +25,19 @@ constexpr size_t READ_BYTES = 16384;
 // faster than any encoder (a pipe from `yes`) cannot hold the loop there.
 constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 
-// After each wake-up the loop rests this long, so that an encoder writing
-// a byte at a time (flac writes each backspace on its own, TooLAME each
-// counter) wakes it at most twenty times a second: each wake-up costs about
-// as much CPU as the reading. The output waits meanwhile: at 200 kB/s that
-// is 10 KB, within what a pipe or a pseudo-terminal (about 20 KB) holds. A
-// report is printed only right after the input was emptied, so the rest
-// delays it a little but never makes its figure older.
-constexpr useconds_t REST_US = 50000;
+// After a wake-up the loop rests up to this long before it looks at the
+// input again, so that an encoder writing a byte at a time (flac writes
+// each backspace on its own, TooLAME each counter) wakes it at most twenty
+// times a second: each wake-up costs about as much CPU as the reading. The
+// rest is a deadline, not a sleep: a report that falls due ends it, after
+// the input has been read, so the rest never delays a report nor makes
+// its figure older. There is none before the first report.
+constexpr int64_t REST_NS = 50000000;
+
+// A rest ends before the input could hold this much at the pace it came in
+// at the last wake-up, so the encoder never fills a pipe (64 KB) or a
+// terminal while the loop rests, at 10 MB/s either.
+constexpr int64_t REST_FILL_BYTES = READ_BYTES / 2;
 
 constexpr int64_t NS_PER_US = 1000;
 constexpr int64_t NS_PER_MS = 1000000;
@@ -50,6 +56,8 @@ struct LoopState {
     bool reporting;
     RecordCutter cutter;
     int64_t next_report_ns = 0; // the earliest time for the next progress report
+    int64_t rest_end_ns = 0;    // the input waits until then, unless a report falls due
+    int64_t last_wake_ns = 0;   // when the input was last read
 };
 
 int64_t now_ns()
@@ -59,17 +67,18 @@ int64_t now_ns()
     return static_cast<int64_t>(now.tv_sec) * NS_PER_S + now.tv_nsec;
 }
 
-// How long to wait for input: until the next report is due while a figure
-// waits for it, otherwise until input comes.
-int wait_ms(const LoopState& loop)
+// The next deadline: the next report due while a figure waits for it, or
+// the end of a rest, whichever comes first; -1 when there is none.
+int64_t next_deadline_ns(const LoopState& loop, bool resting)
 {
-    if (!loop.reporter.follow.figure_waiting)
-        return -1;
-    const int64_t left = loop.next_report_ns - now_ns();
-    return left > 0 ? static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS) : 0;
+    int64_t deadline = loop.reporter.follow.figure_waiting ? loop.next_report_ns : -1;
+    if (resting && (deadline < 0 || loop.rest_end_ns < deadline))
+        deadline = loop.rest_end_ns;
+    return deadline;
 }
 
-// Returns 0 once `fd` has input (or its end) waiting, -1 when the time ran out.
+// Returns 0 once `fd` has input (or its end) waiting, -1 when `timeout_ms`
+// ran out. A negative `fd` waits for the time alone.
 int wait_for_input(int fd, int timeout_ms)
 {
     pollfd input{fd, POLLIN, 0};
@@ -78,6 +87,33 @@ int wait_for_input(int fd, int timeout_ms)
         ready = poll(&input, 1, timeout_ms);
     } while (ready < 0 && errno == EINTR);
     return ready > 0 ? 0 : -1;
+}
+
+// Waits for input outside a rest, or for the next deadline. Returns 0 when
+// input waits to be read: at a deadline in a rest, whatever has come.
+int wait_for_work(int fd, const LoopState& loop)
+{
+    const int64_t now = now_ns();
+    const bool resting = now < loop.rest_end_ns;
+    const int64_t deadline = next_deadline_ns(loop, resting);
+    const int64_t left = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
+    const int timeout_ms = left < 0 ? -1 : static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS);
+    if (!resting)
+        return wait_for_input(fd, timeout_ms);
+    (void)wait_for_input(-1, timeout_ms);
+    return wait_for_input(fd, 0);
+}
+
+// The rest after a wake-up that took `taken` bytes and `cut_short` when it
+// left input waiting: none before the first report or with input waiting;
+// otherwise REST_NS, shorter when the input came fast.
+int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
+{
+    if (cut_short || !loop.reporter.follow.reported || taken == 0)
+        return 0;
+    const int64_t since_last = std::min(REST_NS, now - loop.last_wake_ns);
+    const int64_t until_filled = since_last / static_cast<int64_t>(taken) * REST_FILL_BYTES;
+    return std::min(REST_NS, until_filled);
 }
 
 // Writes `line` unless it is empty.
@@ -105,11 +141,16 @@ int wait_for_input(int fd, int timeout_ms)
     return 0;
 }
 
+// What one wake-up took.
+struct Taken {
+    size_t bytes = 0;
+    bool cut_short = false; // more may wait: the last read filled the buffer, or the bound was reached
+};
+
 // Reads what is waiting on `fd`, a bounded amount, and takes its records.
-InputState take_waiting_input(int fd, LoopState* loop)
+InputState take_waiting_input(int fd, LoopState* loop, Taken* taken)
 {
     std::array<char, READ_BYTES> buffer; // filled by read() before any use
-    size_t taken = 0;
     do {
         const ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -120,8 +161,9 @@ InputState take_waiting_input(int fd, LoopState* loop)
             return errno == EAGAIN ? INPUT_OPEN : INPUT_READ_FAILED;
         if (take_chunk(loop, std::string_view(buffer.data(), static_cast<size_t>(got))) != 0)
             return INPUT_REPORT_FAILED;
-        taken += static_cast<size_t>(got);
-    } while (taken < MOST_TAKEN_PER_WAKE && wait_for_input(fd, 0) == 0);
+        taken->bytes += static_cast<size_t>(got);
+        taken->cut_short = static_cast<size_t>(got) == buffer.size() || taken->bytes >= MOST_TAKEN_PER_WAKE;
+    } while (taken->bytes < MOST_TAKEN_PER_WAKE && wait_for_input(fd, 0) == 0);
     // Once the input is empty, the record still growing is the newest text.
     if (loop->reporting)
         follow_growing(&loop->reporter, growing_record(loop->cutter));
@@ -169,8 +211,9 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
     LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments), plugin.interval_us, reporting, {},
                    now_ns()};
     for (;;) {
-        const bool woken = wait_for_input(fd, wait_ms(loop)) == 0;
-        const InputState input = woken ? take_waiting_input(fd, &loop) : INPUT_OPEN;
+        const bool woken = wait_for_work(fd, loop) == 0;
+        Taken taken;
+        const InputState input = woken ? take_waiting_input(fd, &loop, &taken) : INPUT_OPEN;
         if (input == INPUT_READ_FAILED) {
             (void)report_read_failure(loop);
             return 1;
@@ -181,7 +224,10 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
             return finish(&loop) == 0 ? 0 : 1;
         if (report_when_due(&loop) != 0)
             return 1;
-        if (woken)
-            usleep(REST_US);
+        if (woken) {
+            const int64_t now = now_ns();
+            loop.rest_end_ns = now + rest_after(loop, now, taken.bytes, taken.cut_short);
+            loop.last_wake_ns = now;
+        }
     }
 }

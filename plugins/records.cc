@@ -2,9 +2,45 @@
 #include "records.h"
 #include "text_part.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace {
+
+// A separator's place that must be looked for again: the search for it
+// has been passed, or the chunk is new.
+constexpr size_t LOOK_AGAIN = SIZE_MAX;
+
+[[nodiscard]] constexpr bool is_separator(char byte)
+{
+    return RECORD_SEPARATORS.find(byte) != std::string_view::npos;
+}
+
+// Where `separator` comes next in `input`, counted from its end; 0 when it
+// is not there.
+[[nodiscard]] size_t find_from_end(std::string_view input, char separator)
+{
+    const void* found = memchr(input.data(), separator, input.size());
+    return found == nullptr ? 0 : input.size() - static_cast<size_t>(static_cast<const char*>(found) - input.data());
+}
+
+// Where the first separator in `input` is, or its size. Each separator is
+// looked for by the C library's vectorised search only once the last place
+// found for it has been passed, so a chunk is read once for each.
+[[nodiscard]] size_t first_separator(RecordCutter* cutter, std::string_view input)
+{
+    size_t first = input.size();
+    for (size_t i = 0; i < RECORD_SEPARATORS.size(); ++i) {
+        size_t& from_end = cutter->separator_from_end[i];
+        if (from_end != 0 && from_end > input.size())
+            from_end = find_from_end(input, RECORD_SEPARATORS[i]);
+        if (from_end != 0)
+            first = std::min(first, input.size() - from_end);
+    }
+    return first;
+}
 
 // Appends what fits of `part` to the kept start of a record.
 void keep(RecordCutter* cutter, std::string_view part)
@@ -29,19 +65,24 @@ std::string_view release_kept(RecordCutter* cutter)
 int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record)
 {
     for (;;) {
-        const size_t end = input->find_first_of(RECORD_SEPARATORS);
-        if (end == std::string_view::npos) {
+        const size_t end = first_separator(cutter, *input);
+        if (end == input->size()) {
             keep(cutter, *input);
             *input = {};
+            cutter->separator_from_end.fill(LOOK_AGAIN); // the next chunk is another
             return -1;
         }
         std::string_view found = text_part(*input, 0, end);
         input->remove_prefix(end + 1);
+        // flac writes two dozen backspaces in a row: the empty records
+        // between them are passed over at once.
+        while (!input->empty() && is_separator(input->front()))
+            input->remove_prefix(1);
         if (cutter->kept_size > 0) {
             keep(cutter, found);
             found = release_kept(cutter);
         }
-        // flac writes two dozen backspaces in a row: empty records say nothing.
+        // An empty record says nothing.
         if (!found.empty()) {
             *record = found;
             return 0;

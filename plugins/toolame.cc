@@ -19,8 +19,6 @@ constexpr std::string_view TOTAL_RULE =
 
 constexpr char COUNTER_START = '[';
 constexpr char COUNTER_END = ']';
-// Brackets looked for one by one before the rest of the record is read byte by byte.
-constexpr int BRACKET_SEARCHES = 16;
 constexpr std::string_view CLOSING = "Hit end of audio data";
 constexpr std::string_view ERROR_WORD = "ERROR";
 constexpr std::string_view FAILURE_START = "Could not";
@@ -41,27 +39,58 @@ int counter_ending_at(std::string_view record, size_t end, double* count)
     return read_number(text_part(record, digits, end - digits), ENCODER_COUNT, count) > 0 ? 0 : -1;
 }
 
-// The last complete counter in `record`, looked for from its end: a closing
-// bracket right after a digit, then the rest of the counter before it. The
-// C library's vectorised search finds the brackets while they are few; in a
-// record of many, one look at each byte finds the counter.
-int last_counter(std::string_view record, double* count)
+// True when `at` holds a closing bracket right after a digit: where a counter may end.
+bool counter_end_at(std::string_view record, size_t at)
 {
-    size_t end = record.size();
-    for (int tries = 0; tries < BRACKET_SEARCHES && end > 0; ++tries) {
-        const void* found = memrchr(record.data(), COUNTER_END, end);
-        if (found == nullptr)
-            return -1;
-        end = static_cast<size_t>(static_cast<const char*>(found) - record.data());
-        if (counter_ending_at(record, end, count) == 0)
-            return 0;
+    return record[at] == COUNTER_END && is_decimal_digit(record[at - 1]);
+}
+
+// Places looked at together, in a loop without branches that the compiler
+// turns into vector instructions.
+constexpr size_t STRIDE = 64;
+
+// True when a counter may end in the STRIDE places from `start` (at least 1).
+bool counter_end_in_stride(std::string_view record, size_t start)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data() + start);
+    const unsigned char* before = bytes - 1;
+    // Byte-wide, so that each vector instruction looks at as many as it holds.
+    unsigned char found = 0;
+    for (size_t i = 0; i < STRIDE; ++i) {
+        const bool digit_before = static_cast<unsigned char>(before[i] - '0') < 10;
+        found |= static_cast<unsigned char>((bytes[i] == COUNTER_END) & digit_before);
     }
-    for (; end > 1; --end) {
-        if (record[end - 1] == COUNTER_END && is_decimal_digit(record[end - 2]) &&
-            counter_ending_at(record, end - 1, count) == 0)
+    return found != 0;
+}
+
+// The last place from `start` to `end` where a counter ends, tried from the end.
+int counter_between(std::string_view record, size_t start, size_t end, double* count)
+{
+    for (size_t at = end; at-- > start;) {
+        if (counter_end_at(record, at) && counter_ending_at(record, at, count) == 0)
             return 0;
     }
     return -1;
+}
+
+// The last complete counter in `record`, looked for from its end: a closing
+// bracket right after a digit, then the rest of the counter before it. The
+// C library's vectorised search passes over a record without brackets;
+// otherwise a stride of places is tried at once, so that a record made of
+// brackets, or of digits, costs one quick pass.
+int last_counter(std::string_view record, double* count)
+{
+    const void* last_end = memrchr(record.data(), COUNTER_END, record.size());
+    if (last_end == nullptr)
+        return -1;
+    size_t end = static_cast<size_t>(static_cast<const char*>(last_end) - record.data()) + 1;
+    while (end >= STRIDE + 1) {
+        const size_t start = end - STRIDE;
+        if (counter_end_in_stride(record, start) && counter_between(record, start, end, count) == 0)
+            return 0;
+        end = start;
+    }
+    return end > 1 ? counter_between(record, 1, end, count) : -1;
 }
 
 } // namespace

@@ -24,8 +24,8 @@ namespace {
 constexpr long POLL_INTERVAL_MS = 475;
 constexpr size_t MESSAGE_BYTES = LINE_LIMIT + 3; // any message a line can carry, and its NUL
 constexpr size_t READ_CHUNK = 4096;
-// A plugin that floods its output still gets polled on time: a poll stops
-// reading here and the next one goes on where it stopped.
+// A plugin that floods its output still gets polled on time: one take stops
+// reading here, and the wait for the poll goes on.
 constexpr size_t POLL_READ_LIMIT = 1 << 20;
 // Under --until-exit, how long the run waits for the second child once the
 // first has ended (the plugin only once its output is used up).
@@ -82,10 +82,19 @@ void print_dropped(long dropped)
 
 } // namespace
 
+void take_waiting(ReportStream* stream)
+{
+    read_waiting(stream, &stream->take, &stream->facts);
+}
+
 int poll_report(ReportStream* stream, double* progress, std::span<char> message, PollFacts* facts)
 {
-    PollTake take;
-    read_waiting(stream, &take, facts);
+    take_waiting(stream);
+    // The next poll starts afresh; what came since the last one is this poll's.
+    const PollTake take = stream->take;
+    *facts = stream->facts;
+    stream->take = PollTake{};
+    stream->facts = PollFacts{};
     facts->dropped = take.dropped;
     facts->dropped_reports = take.dropped_reports;
     const bool show_unfinished = finish_poll(&stream->reader, take);
@@ -218,18 +227,25 @@ void poll_once(TesterRun* run)
 }
 
 // Waits for the next poll, passing the program's output on to the plugin as
-// it comes; a stop signal or the time limit ends the run meanwhile.
+// it comes and reading the plugin's output whenever it is ready, so that
+// neither waits for the tester; a stop signal or the time limit ends the run
+// meanwhile.
 void wait_for_poll(TesterRun* run, const sigset_t& sleep_mask)
 {
     const long long poll_at = monotonic_ms() + POLL_INTERVAL_MS;
     ProgramRelay* relay = &run->pipeline->relay;
     for (;;) {
-        std::array<pollfd, RELAY_POLL_SLOTS> watched{};
-        watch_relay(*relay, watched);
+        std::array<pollfd, RELAY_POLL_SLOTS + 1> watched{};
+        watch_relay(*relay, std::span<pollfd, RELAY_POLL_SLOTS>(watched.data(), RELAY_POLL_SLOTS));
+        pollfd& reports = watched[RELAY_POLL_SLOTS];
+        const bool reading = !run->stream.ended && run->stream.facts.read_errno == 0;
+        reports = pollfd{reading ? run->stream.fd : -1, POLLIN, 0};
         const long long wake_at = run->limit_at_ms >= 0 ? std::min(poll_at, run->limit_at_ms) : poll_at;
         const int signal_number = wait_unless_stopped(wake_at, sleep_mask, watched);
         if (signal_number != 0)
             stop_by_signal(run->pipeline, signal_number);
+        if (reports.revents != 0)
+            take_waiting(&run->stream);
         if (pass_on_output(relay, ReportPlace{run->stream.fd, run->stream.reader.taken}) != 0) {
             std::array<char, 128> reason{};
             fail_run(run->pipeline, "Cannot read the program's output",

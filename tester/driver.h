@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The tester's poll loop: every 0.475 s one line of plugin output, echoed,
-// decoded and shown, while the tester passes the program's output on to the
-// plugin as it comes and keeps its children reaped.
+// The tester's poll loop: the plugin's output read whenever it is ready,
+// and every 0.475 s one line of it echoed, decoded and shown, while the
+// tester passes the program's output on to the plugin as it comes and keeps
+// its children reaped.
 #pragma once
 
 #include "line_reader.h"
@@ -11,13 +12,6 @@
 #include <signal.h>
 
 #include <span>
-
-// The plugin's output as the polls take it.
-struct ReportStream {
-    int fd = -1; // non-blocking
-    PollLineReader reader;
-    bool ended = false; // the plugin's end has closed and everything was read
-};
 
 // What a poll found besides the report it decoded.
 struct PollFacts {
@@ -29,12 +23,26 @@ struct PollFacts {
     int read_errno = 0;        // why the output could not be read, or 0
 };
 
-// Takes what is waiting on `stream` without blocking. When a line is
-// complete (or cut, or the output has ended), echoes it on standard error
-// and returns what parse_report makes of it, filling `progress` and
-// `message`. Otherwise returns PLUGIN_MSG_PARSE_ERR and leaves both alone,
-// after the no-report message or the echo of a line that has waited a whole
-// poll for its newline.
+// The plugin's output as it is read, whenever it is ready, and shown a
+// line a poll.
+struct ReportStream {
+    int fd = -1; // non-blocking
+    PollLineReader reader;
+    bool ended = false; // the plugin's end has closed and everything was read
+    PollTake take;      // what has come since the last poll
+    PollFacts facts;    // likewise
+};
+
+// Takes what is waiting on `stream` without blocking, for the next poll.
+void take_waiting(ReportStream* stream);
+
+// Takes what is waiting on `stream` without blocking. When a line has come
+// since the last poll complete (or cut, or the output has ended), echoes
+// it on standard error and returns what parse_report makes of it, filling
+// `progress` and `message`. Otherwise returns PLUGIN_MSG_PARSE_ERR and
+// leaves both alone, after the no-report message or the echo of a line
+// that has waited a whole poll for its newline. Sets `facts` to what came
+// since the last poll.
 [[nodiscard]] int poll_report(ReportStream* stream, double* progress, std::span<char> message, PollFacts* facts);
 
 // Prints the decoded report for a result of poll_report.

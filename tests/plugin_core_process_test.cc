@@ -14,12 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +195,53 @@ TEST(CoreInput, EioOnATerminalEndsTheInput)
     close(out[0]);
     printed.resize(got > 0 ? static_cast<size_t>(got) : 0);
     EXPECT_EQ(printed, "[F 1 0 \"x.wav\"]\n[P 0.420000]\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Reads what `fd` (non-blocking) has until `printed` ends with `wanted`.
+bool read_until(int fd, std::string* printed, std::string_view wanted)
+{
+    return wait_until([&] {
+        std::array<char, 256> chunk{};
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got > 0)
+            printed->append(chunk.data(), static_cast<size_t>(got));
+        return std::string_view(*printed).ends_with(wanted);
+    });
+}
+
+// A figure that came while the plugin rested after its last report is
+// reported once its interval is over, with no more input to wake it: the
+// rest ends at the report's deadline. The first figure goes out at once.
+TEST(CoreInput, AFigureIsReportedWhenDueWhileTheInputIsSilent)
+{
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(VANTREL_PLUGIN_FLAC), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, VANTREL_PLUGIN_FLAC, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    std::string printed;
+    for (const auto& [record, report] : {std::pair{"x.wav: 10% complete\b"sv, "[P 0.100000]\n"sv},
+                                         std::pair{"x.wav: 20% complete\b"sv, "[P 0.200000]\n"sv}}) {
+        ASSERT_EQ(write(in[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+        EXPECT_TRUE(read_until(out[0], &printed, report)) << printed;
+    }
+    close(in[1]);
+    int status = -1;
+    EXPECT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    close(out[0]);
+    EXPECT_EQ(printed, "[F 1 0 \"x.wav\"]\n[P 0.100000]\n[P 0.200000]\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

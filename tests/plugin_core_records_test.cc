@@ -34,6 +34,30 @@ TEST(RecordCutting, CutsAtEachSeparatorAndPassesOverEmptyRecords)
     EXPECT_EQ(records_of({"\r\n\b"}), std::vector<std::string>{});
 }
 
+// The cutter passes over eight bytes at a time where none is a control
+// byte: a separator, or a control byte that is none, at every place of a
+// word, in a chunk of every length around it.
+TEST(RecordCutting, FindsEachSeparatorAtEveryPlaceOfAWord)
+{
+    for (const char control : "\r\n\b\t\x0c\x0e\x01\x7f\x80"sv) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string chunk(length, 'x');
+                chunk[at] = control;
+                std::vector<std::string> expected;
+                const bool separator = RECORD_SEPARATORS.find(control) != std::string_view::npos;
+                if (!separator)
+                    expected.push_back(chunk + "<end>");
+                else if (at > 0)
+                    expected.push_back(chunk.substr(0, at));
+                if (separator && at + 1 < length)
+                    expected.push_back(chunk.substr(at + 1) + "<end>");
+                EXPECT_EQ(records_of({chunk}), expected) << "byte " << int(control) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(RecordCutting, KeepsARecordThatAReadCutInTwo)
 {
     EXPECT_EQ(records_of({"x.wav: 4", "2% complete\b", "\b47"}),

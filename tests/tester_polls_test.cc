@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -85,6 +86,32 @@ TEST_F(TesterPolls, ControlCharactersInPluginOutputAreShownEscaped)
     EXPECT_NE(run.out.find("Msg : \\x1b[31mred\\x1b[0m\n"), std::string::npos) << run.out;
     EXPECT_EQ((run.out + run.err).find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
     EXPECT_EQ((run.out + run.err).find('\x07'), std::string::npos);
+}
+
+// The tester reads its plugin's output whenever it is ready and shows one
+// line a poll: a plugin that prints a megabyte at once, some fifty times
+// what a terminal holds, is done with it within the first polls, and every
+// byte but the lines shown is counted as dropped.
+TEST_F(TesterPolls, APluginThatPrintsAFloodIsNeverHeldUpByThePolls)
+{
+    constexpr int LINES = 125000;
+    constexpr int BYTES_PER_LINE = 9; // as the tester reads them: a terminal adds a CR
+    const std::filesystem::path flooded = gates.path() / "flooded";
+    const std::string plugin = "yes '[P 0.5]' | head -n " + std::to_string(LINES) + "; touch " +
+                               flooded.string() + "; " + wait_at(1) + "true";
+    WatchedRun run;
+    ASSERT_EQ(start_process(Launch{.argv = {VANTREL_TESTER, "--until-exit", "true", plugin}, .errors_to_output = true},
+                            &run),
+              0);
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(flooded) || !still_running(&run); }));
+    const std::string flooding = output_so_far(run);
+    EXPECT_LE(polls_in(flooding), 2) << "the flood waited for the polls";
+    open_gate(1);
+    const ProcessRun result = finish_watched(&run);
+    const int shown = static_cast<int>(decoded_progress(result.out).size());
+    EXPECT_GE(shown, 1);
+    EXPECT_NE(result.out.find("Bytes dropped : " + std::to_string((LINES - shown) * BYTES_PER_LINE) + "\n"), std::string::npos)
+        << result.out;
 }
 
 } // namespace

@@ -62,6 +62,25 @@ TEST_P(ToolameRecord, SaysWhatTheRecordIs)
 
 INSTANTIATE_TEST_SUITE_P(Records, ToolameRecord, testing::ValuesIn(RECORD_CASES));
 
+// The counter is looked for many places at a time: one at every place of
+// a long record, among bytes that look like the end of one (brackets,
+// digits, a bracket after each digit), is found, and a false one after it
+// is passed over.
+TEST(ToolameRecordCounter, IsFoundAtEveryPlaceOfALongRecord)
+{
+    for (const std::string_view filler : {"]"sv, "4"sv, "4]"sv, " "sv}) {
+        std::string pattern;
+        while (pattern.size() < 200)
+            pattern += filler;
+        for (size_t at = 0; at <= pattern.size(); ++at) {
+            const std::string record = pattern.substr(0, at) + "[ 100]" + pattern.substr(at) + "9]";
+            const RecordReading reading = toolame::parse_record(record, TOTAL_400);
+            EXPECT_EQ(reading.kind, RECORD_FIGURE) << "after " << at << " bytes of " << filler;
+            EXPECT_DOUBLE_EQ(reading.fraction, 0.25) << "after " << at << " bytes of " << filler;
+        }
+    }
+}
+
 TEST(ToolameRecordError, IsPassedOn)
 {
     const RecordReading reading = toolame::parse_record("Could not open file 'x.wav'", TOTAL_400);
