@@ -55,14 +55,14 @@ void time_core_on_longest_record(benchmark::State& state, const RegistryRow& row
 {
     const std::string chunk = std::string(RECORD_BYTES_KEPT, byte) + "\r";
     RecordCutter cutter;
-    Reporter reporter{row.plugin.parse_record, arguments, {}};
-    std::array<char, WRITTEN_LINE_BYTES> line{};
+    Reporter reporter = reporter_for(row.plugin.parse_record, row.plugin.read_file, arguments);
+    std::array<char, RECORD_LINES_BYTES> lines{};
     const long before = heap_allocations();
     for (auto _ : state) {
         std::string_view input = chunk;
         std::string_view record;
         while (take_record(&cutter, &input, &record) == 0)
-            benchmark::DoNotOptimize(report_record(&reporter, record, line));
+            benchmark::DoNotOptimize(report_record(&reporter, record, lines));
     }
     report_heap_allocations(state, before);
 }
