@@ -23,8 +23,12 @@
  * The ABI: the shared library exports the vantrel_ names alone, those of
  * the first version in the version node VANTREL_0, and each call added
  * since in the node of the version that added it (VANTREL_0.2: the calls
- * of several input files). The static library's other names are C++
- * names of its own, which a C host cannot clash with.
+ * of several input files). vantrel_read_report and vantrel_run_next give
+ * file reports (VANTREL_FILE) from VANTREL_0.2 on; a host built against
+ * the first version keeps their VANTREL_0 answers, in which a file report
+ * is rejected as VANTREL_UNKNOWN_KIND, as that version promised of a
+ * later kind. The static library's other names are C++ names of its own,
+ * which a C host cannot clash with.
  */
 #ifndef VANTREL_H
 #define VANTREL_H

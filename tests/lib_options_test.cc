@@ -214,11 +214,15 @@ TEST(RunCalls, NullArgumentsGiveEinvalNeverACrash)
 
 // The shared library exports the vantrel_ calls alone, those of the first
 // version in the version node VANTREL_0 and those of several input files in
-// VANTREL_0.2; the static one defines no global C name but them.
+// VANTREL_0.2, where the reader and vantrel_run_next have their default,
+// beside their first version's answers kept for older hosts under
+// VANTREL_0; the static one defines no global C name but them.
 TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
 {
     const std::set<std::string> added_in_0_2 = {"vantrel_read_file_report", "vantrel_plugin_fill",
                                                 "vantrel_plugin_set_inputs", "vantrel_run_file"};
+    const std::set<std::string> grown_in_0_2 = {"vantrel_read_report", "vantrel_run_next"};
+    std::set<std::string> kept_for_first_hosts;
     // Each defined, non-local entry's name: readelf's eighth column.
     const ProcessRun shared =
         run_to_end(Launch{.shell = "readelf --dyn-syms --wide " VANTREL_SHARED_LIBRARY " | awk '$1 ~ /^[0-9]+:$/ && "
@@ -229,12 +233,19 @@ TEST(LibraryAbi, ExportsOnlyVersionedVantrelNames)
     for (std::string name; std::getline(names, name);) {
         if (name == "VANTREL_0" || name == "VANTREL_0.2")
             continue; // the nodes' own entries
-        const size_t node = name.find("@@");
+        const size_t node = name.find('@');
         ASSERT_NE(node, std::string::npos) << name;
         const std::string call = name.substr(0, node);
-        EXPECT_EQ(name.substr(node + 2), added_in_0_2.contains(call) ? "VANTREL_0.2" : "VANTREL_0") << name;
+        if (name.substr(node) == "@VANTREL_0") { // a first version's, not the default
+            kept_for_first_hosts.insert(call);
+            continue;
+        }
+        ASSERT_EQ(name.substr(node, 2), "@@") << name;
+        const bool newer = added_in_0_2.contains(call) || grown_in_0_2.contains(call);
+        EXPECT_EQ(name.substr(node + 2), newer ? "VANTREL_0.2" : "VANTREL_0") << name;
         exported.insert(call);
     }
+    EXPECT_EQ(kept_for_first_hosts, grown_in_0_2);
     // Exactly the calls the header declares.
     std::set<std::string> declared;
     std::ifstream header(VANTREL_SOURCE_DIR "/include/vantrel.h");
