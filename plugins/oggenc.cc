@@ -10,8 +10,10 @@ namespace oggenc {
 namespace {
 
 // "Done encoding file \"NAME\"" after each file, "Done encoding." after
-// several; the same in French.
-constexpr std::array<std::string_view, 2> CLOSING_LINES = {"Done encoding", "Fin de l'encodage"};
+// several; the same in French, and in German from vorbis-tools 1.4.3 on
+// ("Enkodierung der Datei \u00bbNAME\u00ab abgeschlossen", the only lines of
+// its catalogue that start so).
+constexpr std::array<std::string_view, 3> CLOSING_LINES = {"Done encoding", "Fin de l'encodage", "Enkodierung"};
 // Each file's block starts "Encoding \"a.wav\" to "; a file oggenc cannot
 // open it names in its error alone.
 constexpr std::string_view FILE_START = "Encoding \"";
@@ -20,8 +22,9 @@ constexpr std::string_view OPEN_FAILURE = "ERROR: Cannot open input file \"";
 // "BUG: Got zero samples from resampler: your file will be truncated" comes
 // before an ordinary closing line, but the file it wrote is cut: an error.
 // The French catalogue's "Erreur : " and failed write ("\u00c9" is its
-// capital E with an acute accent, in UTF-8) are the errors recorded under fr_FR.
-constexpr std::array<MessagePrefix, 9> MESSAGES = {{
+// capital E with an acute accent, in UTF-8) are the errors recorded under
+// fr_FR; the German one of 1.4.3 words its errors "FEHLER: " and "Fehler ...".
+constexpr std::array<MessagePrefix, 11> MESSAGES = {{
     {"WARNING: ", RECORD_WARNING},
     {"Warning: ", RECORD_WARNING},
     {"ERROR: ", RECORD_ERROR},
@@ -30,6 +33,8 @@ constexpr std::array<MessagePrefix, 9> MESSAGES = {{
     {"Failed ", RECORD_ERROR},
     {"Couldn't ", RECORD_ERROR},
     {"Erreur", RECORD_ERROR},
+    {"FEHLER: ", RECORD_ERROR},
+    {"Fehler", RECORD_ERROR},
     {"\u00c9criture dans le flux de sortie infructueuse", RECORD_ERROR},
 }};
 

@@ -54,8 +54,10 @@ const std::vector<EncoderCase> FFMPEG_RUNS = {
     {"a file", "ffmpeg -nostdin -y -i pink.wav file.m4a", true, nullptr},
     {"-progress on standard output", "ffmpeg -nostdin -y -nostats -progress pipe:1 -i pink.wav progress.flac", true,
      nullptr},
-    {"text file named .wav", "ffmpeg -nostdin -y -i notawave.wav notawave.m4a", false,
-     "notawave.wav: Invalid data found when processing input"},
+    // ffmpeg words it by version (5.1 "notawave.wav: Invalid data found when
+    // processing input", 7.1 "Error opening input file notawave.wav."): any
+    // error will do.
+    {"text file named .wav", "ffmpeg -nostdin -y -i notawave.wav notawave.m4a", false, ""},
 };
 
 TEST(FfmpegEncoder, SeveralRunsThroughPipesAtOnce)
