@@ -34,6 +34,13 @@ constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 // its figure older. There is none before the first report.
 constexpr int64_t REST_NS = 50000000;
 
+// While a report is overdue (it fell due when the newest figure was the one
+// reported last, as an encoder that prints the same percentage for many
+// blocks has it), the next new figure goes out as it comes: the rest is
+// this short, within the few milliseconds a report's spacing may exceed
+// its interval.
+constexpr int64_t OVERDUE_REST_NS = 3000000;
+
 // A rest ends before the input could hold this much at the pace it came in
 // at the last wake-up, so the encoder never fills a pipe (64 KB) or a
 // terminal while the loop rests, at 10 MB/s either.
@@ -106,14 +113,16 @@ int wait_for_work(int fd, const LoopState& loop)
 
 // The rest after a wake-up that took `taken` bytes and `cut_short` when it
 // left input waiting: none before the first report or with input waiting;
-// otherwise REST_NS, shorter when the input came fast.
+// otherwise REST_NS, OVERDUE_REST_NS while a report is overdue, shorter
+// when the input came fast.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
     if (cut_short || !loop.reporter.follow.reported || taken == 0)
         return 0;
+    const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : REST_NS;
     const int64_t since_last = std::min(REST_NS, now - loop.last_wake_ns);
     const int64_t until_filled = since_last / static_cast<int64_t>(taken) * REST_FILL_BYTES;
-    return std::min(REST_NS, until_filled);
+    return std::min(longest, until_filled);
 }
 
 // Writes `line` unless it is empty.
