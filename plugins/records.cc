@@ -13,11 +13,6 @@ namespace {
 // has been passed, or the chunk is new.
 constexpr size_t LOOK_AGAIN = SIZE_MAX;
 
-[[nodiscard]] constexpr bool is_separator(char byte)
-{
-    return RECORD_SEPARATORS.find(byte) != std::string_view::npos;
-}
-
 // Where `separator` comes next in `input`, counted from its end; 0 when it
 // is not there.
 [[nodiscard]] size_t find_from_end(std::string_view input, char separator)
@@ -76,7 +71,7 @@ int take_record(RecordCutter* cutter, std::string_view* input, std::string_view*
         input->remove_prefix(end + 1);
         // flac writes two dozen backspaces in a row: the empty records
         // between them are passed over at once.
-        while (!input->empty() && is_separator(input->front()))
+        while (!input->empty() && is_record_separator(input->front()))
             input->remove_prefix(1);
         if (cutter->kept_size > 0) {
             keep(cutter, found);

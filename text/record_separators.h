@@ -9,5 +9,5 @@ constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
 
 [[nodiscard]] constexpr bool is_record_separator(char byte)
 {
-    return byte == '\n' || byte == '\r' || byte == '\b';
+    return RECORD_SEPARATORS.find(byte) != std::string_view::npos;
 }
