@@ -254,27 +254,33 @@ std::string script(const TempFolder& folder, std::string_view name, std::string_
     return path;
 }
 
-// Passes each line of the encoder's output on as a warning and an error.
-constexpr std::string_view ECHOING_PLUGIN =
-    "while IFS= read -r line; do printf '[W \"%s\"]\\n[E \"%s\"]\\n' \"$line\" \"$line\"; done\n";
-
 // Every line of --json output parses as JSON in strict UTF-8, whatever the
 // encoder printed (Latin-1, stray and cut bytes, a surrogate, controls,
 // lines of 100 kB, a character cut where a message is cut) and the
-// plugin passed on, and its last lines when it fails.
+// plugin passed on, and its last lines when it fails. The encoder writes
+// each line once the plugin has taken the one before, so that the keeper,
+// which lets a plugin that falls far behind lose old lines, keeps them all
+// however slowly the shell plugin reads.
 TEST_F(RunProgram, JsonLinesAreStrictUtf8WhateverTheEncoderPrints)
 {
     if (!program_available("python3"))
         GTEST_SKIP() << "python3 is not installed";
+    const std::string taken = shell_quote(folder.file("taken"));
     const std::string encoder = script(folder, "encoder.sh",
-                                       "printf 'caf\\351 cr\\350me\\n'\n"
-                                       "printf 'cut \\303\\n\\377\\376 bad \\300\\257 \\355\\240\\200\\n'\n"
-                                       "printf 'ctl \\001\\033[2J\\177 \\302\\233\\n'\n"
-                                       "head -c 100000 /dev/zero | tr '\\0' '\\351'; echo\n"
-                                       "yes '\\303\\251' | head -c 100000 | tr -d '\\n'; echo\n"
+                                       "taken() { i=0; while [ ! -e " + taken + ".$1 ] && [ $i -lt 6000 ]; do "
+                                       "sleep 0.01; i=$((i+1)); done; }\n"
+                                       "printf 'caf\\351 cr\\350me\\n'; taken 1\n"
+                                       "printf 'cut \\303\\n'; taken 2\n"
+                                       "printf '\\377\\376 bad \\300\\257 \\355\\240\\200\\n'; taken 3\n"
+                                       "printf 'ctl \\001\\033[2J\\177 \\302\\233\\n'; taken 4\n"
+                                       "head -c 100000 /dev/zero | tr '\\0' '\\351'; echo; taken 5\n"
+                                       "yes '\\303\\251' | head -c 100000 | tr -d '\\n'; echo; taken 6\n"
                                        "printf 'last caf\\351\\n'\n"
                                        "exit 1\n");
-    const std::string plugin = script(folder, "plugin.sh", ECHOING_PLUGIN);
+    // Passes each line on as a warning and an error, and says it has taken it.
+    const std::string plugin = script(folder, "plugin.sh",
+                                      "n=0\nwhile IFS= read -r line; do printf '[W \"%s\"]\\n[E \"%s\"]\\n' "
+                                      "\"$line\" \"$line\"; n=$((n+1)); : >" + taken + ".$n; done\n");
     const std::string out = folder.file("out.json");
     const ProcessRun run = run_to_end(Launch{.shell = shell_quote(VANTREL_RUN) + " --json --plugin " +
                                                       shell_quote(plugin) + " " + shell_quote(encoder) + " >" +
