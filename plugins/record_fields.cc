@@ -92,8 +92,10 @@ int read_percent_before(std::string_view text, std::string_view marker, double* 
         --start;
     double percent = 0.0;
     const std::string_view digits = text_part(text, start, end - start);
-    if (read_count(digits, &percent) != digits.size() || digits.empty() || percent > PERCENT_COMPLETE)
+    if (read_count(digits, &percent) != digits.size() || digits.empty())
         return -1;
+    if (percent > PERCENT_COMPLETE)
+        return 1;
     *fraction = percent / PERCENT_COMPLETE;
     return 0;
 }
