@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "read_loop.h"
 
+#include "chunk_reports.h"
 #include "records.h"
 #include "report_lines.h"
 #include "report_output.h"
@@ -142,9 +143,14 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
 
 [[nodiscard]] int take_chunk(LoopState* loop, std::string_view chunk)
 {
-    std::string_view record;
-    while (take_record(&loop->cutter, &chunk, &record) == 0) {
-        if (take_one_record(loop, record) != 0)
+    if (!loop->reporting)
+        return 0;
+    ChunkCut cut;
+    // Scratch written before it is read: not cleared, as this runs for every chunk.
+    std::array<char, RECORD_LINES_BYTES> lines;
+    std::string_view report;
+    while (take_chunk_report(&loop->reporter, &loop->cutter, &cut, &chunk, lines, &report) == 0) {
+        if (print_line(report) != 0)
             return -1;
     }
     return 0;

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "chunk_reports.h"
+
+#include "number.h"
+#include "text_part.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Bytes compared together, in a loop without branches that the compiler
+// turns into vector instructions.
+constexpr size_t COMPARE_STRIDE = 32;
+
+// 1 when `a` and `b` differ other than as two digits.
+constexpr unsigned char unlike(char a, char b)
+{
+    const int both_digits = static_cast<int>(is_decimal_digit(a)) & static_cast<int>(is_decimal_digit(b));
+    return static_cast<unsigned char>(static_cast<int>(a != b) & (both_digits ^ 1));
+}
+
+// True when `a` and `b` are alike but for their digits: of one length, and
+// each byte the same or a digit in both.
+bool alike_but_digits(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t at = 0; at < a.size(); at += COMPARE_STRIDE) {
+        const size_t end = std::min(a.size(), at + COMPARE_STRIDE);
+        unsigned char differ = 0;
+        for (size_t i = at; i < end; ++i)
+            differ |= unlike(a[i], b[i]);
+        if (differ != 0)
+            return false;
+    }
+    return true;
+}
+
+// Reads every record of `run`, records parted by separators, in order.
+void read_each(Reporter* reporter, std::string_view run)
+{
+    while (!run.empty()) {
+        size_t end = 0;
+        while (end < run.size() && !is_record_separator(run[end]))
+            ++end;
+        // Each gives a figure or nothing: nothing to print.
+        (void)follow_figure_record(reporter, text_part(run, 0, end));
+        run.remove_prefix(end);
+        while (!run.empty() && is_record_separator(run.front()))
+            run.remove_prefix(1);
+    }
+}
+
+// Reads the run that has ended: its last record, or all of them where the
+// last holds no figure.
+void read_run(Reporter* reporter, ChunkCut* cut)
+{
+    if (cut->newest.empty())
+        return;
+    if (!follow_figure_record(reporter, cut->newest))
+        read_each(reporter, cut->run);
+    cut->run = {};
+    cut->newest = {};
+}
+
+// Adds `record`, which comes after the run's records in the same chunk, to the run.
+void extend_run(ChunkCut* cut, std::string_view record)
+{
+    const char* start = cut->run.empty() ? record.data() : cut->run.data();
+    cut->run = std::string_view(start, static_cast<size_t>(record.data() + record.size() - start));
+    cut->newest = record;
+}
+
+} // namespace
+
+int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, std::string_view* chunk,
+                      std::span<char, RECORD_LINES_BYTES> lines, std::string_view* report)
+{
+    std::string_view record;
+    while (take_record(cutter, chunk, &record) == 0) {
+        if (!cut->shape.empty() && alike_but_digits(record, cut->shape)) {
+            extend_run(cut, record);
+            continue;
+        }
+        read_run(reporter, cut);
+        const std::string_view lines_given = report_record(reporter, record, lines);
+        cut->shape = reporter->figure_only ? record : std::string_view();
+        if (!lines_given.empty()) {
+            *report = lines_given;
+            return 0;
+        }
+    }
+    read_run(reporter, cut);
+    // The cutter has kept the chunk's rest: a view into its store may change.
+    cut->shape = {};
+    return -1;
+}
