@@ -4,7 +4,6 @@
 #include "number.h"
 #include "text_part.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -26,12 +25,16 @@ bool alike_but_digits(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t at = 0; at < a.size(); at += COMPARE_STRIDE) {
-        const size_t end = std::min(a.size(), at + COMPARE_STRIDE);
+    size_t at = 0;
+    for (; at + COMPARE_STRIDE <= a.size(); at += COMPARE_STRIDE) {
         unsigned char differ = 0;
-        for (size_t i = at; i < end; ++i)
-            differ |= unlike(a[i], b[i]);
+        for (size_t i = 0; i < COMPARE_STRIDE; ++i)
+            differ |= unlike(a[at + i], b[at + i]);
         if (differ != 0)
+            return false;
+    }
+    for (; at < a.size(); ++at) {
+        if (unlike(a[at], b[at]) != 0)
             return false;
     }
     return true;
@@ -72,6 +75,22 @@ void extend_run(ChunkCut* cut, std::string_view record)
     cut->newest = record;
 }
 
+// Passes over the whole records at the front of `chunk`, which starts a
+// record, that are alike but for digits to the run's shape, adding them to
+// the run: a record of the shape's size with a separator after it, which
+// costs less than cutting it as any record.
+void pass_alike_records(ChunkCut* cut, std::string_view* chunk)
+{
+    const size_t size = cut->shape.size();
+    while (chunk->size() > size && is_record_separator((*chunk)[size]) &&
+           alike_but_digits(text_part(*chunk, 0, size), cut->shape)) {
+        extend_run(cut, text_part(*chunk, 0, size));
+        chunk->remove_prefix(size + 1);
+        while (!chunk->empty() && is_record_separator(chunk->front()))
+            chunk->remove_prefix(1);
+    }
+}
+
 } // namespace
 
 int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, std::string_view* chunk,
@@ -79,17 +98,20 @@ int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, s
 {
     std::string_view record;
     while (take_record(cutter, chunk, &record) == 0) {
-        if (!cut->shape.empty() && alike_but_digits(record, cut->shape)) {
+        if (cut->shape.empty() || !alike_but_digits(record, cut->shape)) {
+            read_run(reporter, cut);
+            const std::string_view given = report_record(reporter, record, lines);
+            cut->shape = reporter->figure_only ? record : std::string_view();
+            if (!given.empty()) {
+                *report = given;
+                return 0;
+            }
+        } else {
             extend_run(cut, record);
-            continue;
         }
-        read_run(reporter, cut);
-        const std::string_view lines_given = report_record(reporter, record, lines);
-        cut->shape = reporter->figure_only ? record : std::string_view();
-        if (!lines_given.empty()) {
-            *report = lines_given;
-            return 0;
-        }
+        // A record just cut leaves the cutter nothing kept: the chunk starts a record.
+        if (!cut->shape.empty())
+            pass_alike_records(cut, chunk);
     }
     read_run(reporter, cut);
     // The cutter has kept the chunk's rest: a view into its store may change.
