@@ -20,21 +20,23 @@ constexpr unsigned char unlike(char a, char b)
 }
 
 // True when `a` and `b` are alike but for their digits: of one length, and
-// each byte the same or a digit in both.
+// each byte the same or a digit in both. Compared from the end, where a
+// status line's spinner turns (oggenc's "[ 19.0%] [ 0m01s remaining] |").
 bool alike_but_digits(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    size_t at = 0;
-    for (; at + COMPARE_STRIDE <= a.size(); at += COMPARE_STRIDE) {
+    size_t end = a.size();
+    for (; end >= COMPARE_STRIDE; end -= COMPARE_STRIDE) {
+        const size_t start = end - COMPARE_STRIDE;
         unsigned char differ = 0;
         for (size_t i = 0; i < COMPARE_STRIDE; ++i)
-            differ |= unlike(a[at + i], b[at + i]);
+            differ |= unlike(a[start + i], b[start + i]);
         if (differ != 0)
             return false;
     }
-    for (; at < a.size(); ++at) {
-        if (unlike(a[at], b[at]) != 0)
+    for (; end > 0; --end) {
+        if (unlike(a[end - 1], b[end - 1]) != 0)
             return false;
     }
     return true;
@@ -97,18 +99,17 @@ int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, s
                       std::span<char, RECORD_LINES_BYTES> lines, std::string_view* report)
 {
     std::string_view record;
+    // After the alike records passed over, the next record the cutter gives
+    // is unlike the shape: of another size, or other bytes.
     while (take_record(cutter, chunk, &record) == 0) {
-        if (cut->shape.empty() || !alike_but_digits(record, cut->shape)) {
-            read_run(reporter, cut);
-            const std::string_view given = report_record(reporter, record, lines);
-            cut->shape = reporter->figure_only ? record : std::string_view();
-            if (!given.empty()) {
-                *report = given;
-                return 0;
-            }
-        } else {
-            extend_run(cut, record);
+        read_run(reporter, cut);
+        const std::string_view given = report_record(reporter, record, lines);
+        if (!given.empty()) {
+            cut->shape = {};
+            *report = given;
+            return 0;
         }
+        cut->shape = reporter->figure_only ? record : std::string_view();
         // A record just cut leaves the cutter nothing kept: the chunk starts a record.
         if (!cut->shape.empty())
             pass_alike_records(cut, chunk);

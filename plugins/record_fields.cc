@@ -31,8 +31,11 @@ size_t read_count(std::string_view text, double* count)
 RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes)
 {
     const std::string_view message = trim_blanks(record);
+    if (message.empty())
+        return {};
     for (const MessagePrefix& known : prefixes) {
-        if (message.starts_with(known.prefix))
+        // The first byte tells most prefixes apart, without a call to compare the rest.
+        if (message.front() == known.prefix.front() && message.starts_with(known.prefix))
             return {known.kind, 0.0, message};
     }
     return {};
