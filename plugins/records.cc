@@ -2,44 +2,49 @@
 #include "records.h"
 #include "text_part.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// Most records are short (TooLAME's are seven bytes): their first bytes are
-// looked at one by one.
-constexpr size_t LOOKED_AT_FIRST = 16;
+// A separator's place that must be looked for again: the search for it
+// has been passed, or the chunk is new.
+constexpr size_t LOOK_AGAIN = SIZE_MAX;
 
-// Bytes looked at together past those, in a loop without branches that the
-// compiler turns into vector instructions, so that a chunk is read once
-// for all the separators.
-constexpr size_t SEPARATOR_STRIDE = 32;
-
-// True when one of the SEPARATOR_STRIDE bytes from `bytes` is a separator.
-bool separator_in_stride(const char* bytes)
+// Where `separator` comes next in `input`, counted from its end; 0 when it
+// is not there.
+[[nodiscard]] size_t find_from_end(std::string_view input, char separator)
 {
-    // Byte-wide, so that each vector instruction looks at as many as it holds.
-    unsigned char found = 0;
-    for (size_t i = 0; i < SEPARATOR_STRIDE; ++i)
-        found |= static_cast<unsigned char>(is_record_separator(bytes[i]));
-    return found != 0;
+    const void* found = memchr(input.data(), separator, input.size());
+    return found == nullptr ? 0 : input.size() - static_cast<size_t>(static_cast<const char*>(found) - input.data());
 }
 
-// Where the first separator in `input` is, or its size.
-[[nodiscard]] size_t first_separator(std::string_view input)
+// Most records are short (TooLAME's are seven bytes): their first bytes are
+// looked at one by one, which costs less than a call of the vectorised search.
+constexpr size_t LOOKED_AT_FIRST = 16;
+
+// Where the first separator in `input` is, or its size. Past its first few
+// bytes, each separator is looked for by the C library's vectorised search
+// only once the last place found for it has been passed, so a chunk is
+// read once for each.
+[[nodiscard]] size_t first_separator(RecordCutter* cutter, std::string_view input)
 {
-    size_t at = 0;
-    for (const size_t near = std::min(input.size(), LOOKED_AT_FIRST); at < near; ++at) {
+    const size_t near = std::min(input.size(), LOOKED_AT_FIRST);
+    for (size_t at = 0; at < near; ++at) {
         if (is_record_separator(input[at]))
             return at;
     }
-    while (at + SEPARATOR_STRIDE <= input.size() && !separator_in_stride(input.data() + at))
-        at += SEPARATOR_STRIDE;
-    for (; at < input.size(); ++at) {
-        if (is_record_separator(input[at]))
-            return at;
+    size_t first = input.size();
+    for (size_t i = 0; i < RECORD_SEPARATORS.size(); ++i) {
+        size_t& from_end = cutter->separator_from_end[i];
+        if (from_end != 0 && from_end > input.size())
+            from_end = find_from_end(input, RECORD_SEPARATORS[i]);
+        if (from_end != 0)
+            first = std::min(first, input.size() - from_end);
     }
-    return input.size();
+    return first;
 }
 
 // Appends what fits of `part` to the kept start of a record.
@@ -65,10 +70,11 @@ std::string_view release_kept(RecordCutter* cutter)
 int take_record(RecordCutter* cutter, std::string_view* input, std::string_view* record)
 {
     for (;;) {
-        const size_t end = first_separator(*input);
+        const size_t end = first_separator(cutter, *input);
         if (end == input->size()) {
             keep(cutter, *input);
             *input = {};
+            cutter->separator_from_end.fill(LOOK_AGAIN); // the next chunk is another
             return -1;
         }
         std::string_view found = text_part(*input, 0, end);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // More than any encoder's longest line (flac's usage text is under 200 bytes
@@ -17,6 +18,9 @@ constexpr size_t RECORD_BYTES_KEPT = 4096;
 struct RecordCutter {
     std::array<char, RECORD_BYTES_KEPT> kept{}; // the start of a record whose end has not arrived
     size_t kept_size = 0;
+    // Where each separator comes next in the chunk being cut, counted from
+    // its end (0: nowhere); SIZE_MAX to look for it again.
+    std::array<size_t, RECORD_SEPARATORS.size()> separator_from_end{SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 // Takes the next complete, non-empty record from the front of `input` and
