@@ -141,6 +141,11 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     return print_line(report_record(&loop->reporter, record, lines));
 }
 
+// The lines of one chunk go out together, in one write where they fit: an
+// encoder that names a file every few records (oggenc on many short
+// inputs) would otherwise cost a call for each line.
+constexpr size_t CHUNK_LINES_BYTES = 4 * RECORD_LINES_BYTES;
+
 [[nodiscard]] int take_chunk(LoopState* loop, std::string_view chunk)
 {
     if (!loop->reporting)
@@ -148,12 +153,19 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     ChunkCut cut;
     // Scratch written before it is read: not cleared, as this runs for every chunk.
     std::array<char, RECORD_LINES_BYTES> lines;
+    std::array<char, CHUNK_LINES_BYTES> gathered;
+    size_t gathered_size = 0;
     std::string_view report;
     while (take_chunk_report(&loop->reporter, &loop->cutter, &cut, &chunk, lines, &report) == 0) {
-        if (print_line(report) != 0)
-            return -1;
+        if (gathered_size + report.size() > gathered.size()) {
+            if (print_line({gathered.data(), gathered_size}) != 0)
+                return -1;
+            gathered_size = 0;
+        }
+        std::copy_n(report.data(), report.size(), gathered.data() + gathered_size);
+        gathered_size += report.size();
     }
-    return 0;
+    return print_line({gathered.data(), gathered_size});
 }
 
 // What one wake-up took.
