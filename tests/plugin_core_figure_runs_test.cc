@@ -179,7 +179,8 @@ TEST_P(RecordedRun, ARecordAlikeButForDigitsToOneThatGaveOnlyAFigureGivesAFigure
             EXPECT_FALSE(names_file(*row, text)) << "\"" << changed << "\" after \"" << record << "\" names a file";
         }
     }
-    RecordProperty("figures", figures);
+    if (figures == 0)
+        GTEST_SKIP() << "no record of " << GetParam() << " gives only a figure";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::ValuesIn(recordings()),
