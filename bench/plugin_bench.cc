@@ -6,6 +6,7 @@
 // a parser look for a figure all along the record. And the whole core's
 // path for one record as it arrives, on such a record: cut from the chunk
 // that a read gives, its escapes removed, parsed, and what to report chosen.
+#include "chunk_reports.h"
 #include "parse_timing.h"
 #include "records.h"
 #include "registry.h"
@@ -60,9 +61,11 @@ void time_core_on_longest_record(benchmark::State& state, const RegistryRow& row
     const long before = heap_allocations();
     for (auto _ : state) {
         std::string_view input = chunk;
-        std::string_view record;
-        while (take_record(&cutter, &input, &record) == 0)
-            benchmark::DoNotOptimize(report_record(&reporter, record, lines));
+        ChunkCut cut;
+        std::string_view report;
+        while (take_chunk_report(&reporter, &cutter, &cut, &input, lines, &report) == 0)
+            benchmark::DoNotOptimize(report);
+        benchmark::DoNotOptimize(reporter.follow);
     }
     report_heap_allocations(state, before);
 }

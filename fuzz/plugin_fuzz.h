@@ -2,9 +2,12 @@
 // What every plugin fuzz target checks: any encoder output, cut into reads
 // of any size, goes through the core's record cutting, the plugin's parser
 // and the what-to-report state, and every line the plugin would print reads
-// back as a valid report.
+// back as a valid report; and the core, which reads only the last of a run
+// of records alike but for their digits, prints the lines that a reading
+// of every record gives.
 #pragma once
 
+#include "chunk_reports.h"
 #include "fuzz_check.h"
 #include "plugin_core.h"
 #include "records.h"
@@ -70,20 +73,37 @@ inline void fuzz_plugin(RecordParser parser, FileReader read_file, const PluginA
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
     Reporter reporter = reporter_for(parser, read_file, arguments);
+    // The core's way, beside the reading of every record.
+    RecordCutter core_cutter;
+    Reporter core_reporter = reporter_for(parser, read_file, arguments);
+    std::string every_record_lines;
+    std::string core_lines;
     std::array<char, RECORD_LINES_BYTES> lines{};
     std::array<char, WRITTEN_LINE_BYTES> line{};
     std::string_view record;
     for (size_t at = 0; at < output.size(); at += read_size) {
         std::string_view chunk = output.substr(at, read_size);
+        std::string_view core_chunk = chunk;
         while (take_record(&cutter, &chunk, &record) == 0) {
             check_reading(parser, record, arguments);
-            check_lines(report_record(&reporter, record, lines));
+            const std::string_view given = report_record(&reporter, record, lines);
+            check_lines(given);
+            every_record_lines += given;
         }
         follow_growing(&reporter, growing_record(cutter));
-        check_line(report_due_figure(&reporter, line));
+        const std::string_view due = report_due_figure(&reporter, line);
+        check_line(due);
+        every_record_lines += due;
+        ChunkCut cut;
+        std::string_view given;
+        while (take_chunk_report(&core_reporter, &core_cutter, &cut, &core_chunk, lines, &given) == 0)
+            core_lines += given;
+        follow_growing(&core_reporter, growing_record(core_cutter));
+        core_lines += report_due_figure(&core_reporter, line);
     }
     if (take_last_record(&cutter, &record) == 0)
         check_lines(report_record(&reporter, record, lines));
     check_line(report_due_figure(&reporter, line));
     check_line(report_input_end(&reporter, line));
+    check(core_lines == every_record_lines, "the core gives the lines of a reading of every record");
 }

@@ -4,14 +4,19 @@
 #include "escapes.h"
 #include "text_part.h"
 
+#include <algorithm>
 #include <cstddef>
 
 std::string_view without_escapes(std::string_view text, std::span<char> room)
 {
-    if (text.find(ESCAPE) == std::string_view::npos)
+    const size_t first = text.find(ESCAPE);
+    if (first == std::string_view::npos)
         return text;
-    size_t written = 0;
-    for (size_t at = 0; at < text.size() && written < room.size();) {
+    // The text before the first escape goes in one copy (lame ends each
+    // line of its panel with one, "\x1b[K").
+    size_t written = std::min(first, room.size());
+    std::copy_n(text.data(), written, room.data());
+    for (size_t at = first; at < text.size() && written < room.size();) {
         if (text[at] == ESCAPE) {
             at += escape_length(text_part(text, at));
             continue;

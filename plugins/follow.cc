@@ -110,7 +110,7 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
     case RECORD_FIGURE:
         // Between a file's closing line and the next file's start no figure counts.
         if (!state->closed && !state->failed && (state->place == 0 || state->file_open) &&
-            is_fraction(reading.fraction)) {
+            is_progress_figure(reading)) {
             state->newest = command_fraction(*state, reading.fraction);
             state->figure_waiting = true;
         }
@@ -129,6 +129,11 @@ FollowAction follow_record(FollowState* state, const RecordReading& reading, dou
         break;
     }
     return FOLLOW_NOTHING;
+}
+
+bool is_progress_figure(const RecordReading& reading)
+{
+    return reading.kind == RECORD_FIGURE && is_fraction(reading.fraction);
 }
 
 void follow_growing_record(FollowState* state, const RecordReading& reading)

@@ -71,6 +71,10 @@ enum FollowAction : int {
 // included, is no figure.
 [[nodiscard]] FollowAction follow_record(FollowState* state, const RecordReading& reading, double* fraction);
 
+// True when `reading` is a figure from 0 to 1, one that follow_record()
+// takes as the newest where the state lets a figure count.
+[[nodiscard]] bool is_progress_figure(const RecordReading& reading);
+
 // Takes the reading of a record still growing: only a figure counts, as
 // above; anything else waits for the record to be complete.
 void follow_growing_record(FollowState* state, const RecordReading& reading);

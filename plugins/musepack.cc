@@ -59,7 +59,13 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
         return -1;
     const size_t end = gap + 1;
     const size_t start = number_start(record, end);
-    return start < end ? read_figure(text_part(record, start, end - start), percent) : -1;
+    const std::string_view figure = text_part(record, start, end - start);
+    // mpcenc prints "%5.1f", which puts no zero before another digit. Read,
+    // "099.9" would be a figure, and "100.0", alike but for its digits, the
+    // closing line: the digits would decide what the record is.
+    if (figure.size() > 1 && figure[0] == '0' && is_decimal_digit(figure[1]))
+        return -1;
+    return read_figure(figure, percent);
 }
 
 // "2646000 samples decoded in 60 ms": a count right before the words.

@@ -59,11 +59,14 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     const std::string_view text = trim_blanks(record);
     if (text.starts_with(CLOSING_LINE) || text.starts_with(DECODER_CLOSING_LINE))
         return {RECORD_CLOSING, 1.0, {}};
+    // Before the figure, whose digits must not decide what the record is:
+    // a name that starts like a status line ("[a] 18% take.wav") is still
+    // a file that cannot be opened.
+    if (is_open_failure(text))
+        return {RECORD_ERROR, 0.0, text};
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_spinner_percent(text, &reading.fraction) == 0)
         return reading;
-    if (is_open_failure(text))
-        return {RECORD_ERROR, 0.0, text};
     return message_by_prefix(text, MESSAGES);
 }
 

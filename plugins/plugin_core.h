@@ -43,7 +43,12 @@ struct PluginArguments {
 };
 
 // Reads one complete record (its separators stripped) and says what it is.
-// Pure: the same record and arguments always give the same reading.
+// Pure: the same record and arguments always give the same reading. Its
+// digits decide a figure, never what kind of record it is: a record that
+// differs only in its digits from one read as a figure is read as a figure
+// or as nothing (a figure out of range, a counter past its total), and
+// names no file where that one named none. The core reads only the last
+// of a run of such records (chunk_reports.h).
 using RecordParser = RecordReading (*)(std::string_view record, const PluginArguments& arguments);
 
 // Reads the input file that one complete record (its separators stripped)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "read_loop.h"
 
+#include "chunk_reports.h"
 #include "records.h"
 #include "report_lines.h"
 #include "report_output.h"
@@ -140,14 +141,31 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     return print_line(report_record(&loop->reporter, record, lines));
 }
 
+// The lines of one chunk go out together, in one write where they fit: an
+// encoder that names a file every few records (oggenc on many short
+// inputs) would otherwise cost a call for each line.
+constexpr size_t CHUNK_LINES_BYTES = 4 * RECORD_LINES_BYTES;
+
 [[nodiscard]] int take_chunk(LoopState* loop, std::string_view chunk)
 {
-    std::string_view record;
-    while (take_record(&loop->cutter, &chunk, &record) == 0) {
-        if (take_one_record(loop, record) != 0)
-            return -1;
+    if (!loop->reporting)
+        return 0;
+    ChunkCut cut;
+    // Scratch written before it is read: not cleared, as this runs for every chunk.
+    std::array<char, RECORD_LINES_BYTES> lines;
+    std::array<char, CHUNK_LINES_BYTES> gathered;
+    size_t gathered_size = 0;
+    std::string_view report;
+    while (take_chunk_report(&loop->reporter, &loop->cutter, &cut, &chunk, lines, &report) == 0) {
+        if (gathered_size + report.size() > gathered.size()) {
+            if (print_line({gathered.data(), gathered_size}) != 0)
+                return -1;
+            gathered_size = 0;
+        }
+        std::copy_n(report.data(), report.size(), gathered.data() + gathered_size);
+        gathered_size += report.size();
     }
-    return 0;
+    return print_line({gathered.data(), gathered_size});
 }
 
 // What one wake-up took.

@@ -31,8 +31,11 @@ size_t read_count(std::string_view text, double* count)
 RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes)
 {
     const std::string_view message = trim_blanks(record);
+    if (message.empty())
+        return {};
     for (const MessagePrefix& known : prefixes) {
-        if (message.starts_with(known.prefix))
+        // The first byte tells most prefixes apart, without a call to compare the rest.
+        if (message.front() == known.prefix.front() && message.starts_with(known.prefix))
             return {known.kind, 0.0, message};
     }
     return {};
@@ -92,8 +95,10 @@ int read_percent_before(std::string_view text, std::string_view marker, double* 
         --start;
     double percent = 0.0;
     const std::string_view digits = text_part(text, start, end - start);
-    if (read_count(digits, &percent) != digits.size() || digits.empty() || percent > PERCENT_COMPLETE)
+    if (read_count(digits, &percent) != digits.size() || digits.empty())
         return -1;
+    if (percent > PERCENT_COMPLETE)
+        return 1;
     *fraction = percent / PERCENT_COMPLETE;
     return 0;
 }

@@ -43,6 +43,6 @@ struct MessagePrefix {
 [[nodiscard]] int read_count_fraction(std::string_view text, double* fraction);
 
 // Reads the percentage whose digits end right before `marker` ("42% done"
-// with marker "% done") as a fraction. Returns 0 and sets `fraction`, or -1
-// when `marker` is absent, no digit precedes it, or the figure exceeds 100.
+// with marker "% done") as a fraction. Returns 0 and sets `fraction`; 1 when
+// the figure exceeds 100; -1 when `marker` is absent or no figure precedes it.
 [[nodiscard]] int read_percent_before(std::string_view text, std::string_view marker, double* fraction);

@@ -21,11 +21,21 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
     return found == nullptr ? 0 : input.size() - static_cast<size_t>(static_cast<const char*>(found) - input.data());
 }
 
-// Where the first separator in `input` is, or its size. Each separator is
-// looked for by the C library's vectorised search only once the last place
-// found for it has been passed, so a chunk is read once for each.
+// Most records are short (TooLAME's are seven bytes): their first bytes are
+// looked at one by one, which costs less than a call of the vectorised search.
+constexpr size_t LOOKED_AT_FIRST = 16;
+
+// Where the first separator in `input` is, or its size. Past its first few
+// bytes, each separator is looked for by the C library's vectorised search
+// only once the last place found for it has been passed, so a chunk is
+// read once for each.
 [[nodiscard]] size_t first_separator(RecordCutter* cutter, std::string_view input)
 {
+    const size_t near = std::min(input.size(), LOOKED_AT_FIRST);
+    for (size_t at = 0; at < near; ++at) {
+        if (is_record_separator(input[at]))
+            return at;
+    }
     size_t first = input.size();
     for (size_t i = 0; i < RECORD_SEPARATORS.size(); ++i) {
         size_t& from_end = cutter->separator_from_end[i];

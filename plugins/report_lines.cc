@@ -48,6 +48,7 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     std::array<char, RECORD_BYTES_KEPT> plain;
     const std::string_view text = without_escapes(record, plain);
     const RecordReading reading = reporter->parse_record(text, reporter->arguments);
+    reporter->figure_only = false;
     if (reading.kind == RECORD_TOTAL) {
         reporter->arguments.total = reading.total;
         return {};
@@ -55,14 +56,24 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     const std::span<char, WRITTEN_LINE_BYTES> first = lines.first<WRITTEN_LINE_BYTES>();
     int64_t count = 0;
     std::string_view name;
-    const std::string_view file = follow_file(&reporter->follow, file_named(*reporter, text), &count, &name) == 0
+    const std::string_view named = file_named(*reporter, text);
+    const std::string_view file = follow_file(&reporter->follow, named, &count, &name) == 0
                                       ? format_file_start(reporter->follow.place, count, name, first)
                                       : std::string_view();
     const std::span<char, WRITTEN_LINE_BYTES> second = lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>();
     const std::string_view report = record_report(reporter, reading, second);
+    reporter->figure_only = reading.kind == RECORD_FIGURE && named.empty();
     if (file.empty())
         return report;
     return {lines.data(), file.size() + report.size()};
+}
+
+bool follow_figure_record(Reporter* reporter, std::string_view record)
+{
+    std::array<char, RECORD_BYTES_KEPT> plain;
+    const RecordReading reading = reporter->parse_record(without_escapes(record, plain), reporter->arguments);
+    follow_growing_record(&reporter->follow, reading); // a figure, as of a growing record, or nothing
+    return is_progress_figure(reading);
 }
 
 void follow_growing(Reporter* reporter, std::string_view record)

@@ -16,6 +16,7 @@ struct Reporter {
     FileReader read_file; // nullptr when the encoder takes one input
     PluginArguments arguments;
     FollowState follow;
+    bool figure_only = false; // the last complete record read gave a figure, named no file, and gave no line
 };
 
 // A Reporter for `parser` and `read_file` with the command line's `arguments`.
@@ -32,6 +33,12 @@ constexpr size_t RECORD_LINES_BYTES = 2 * WRITTEN_LINE_BYTES;
 // reporter's arguments for the records that follow.
 [[nodiscard]] std::string_view report_record(Reporter* reporter, std::string_view record,
                                              std::span<char, RECORD_LINES_BYTES> lines);
+
+// Reads `record`, complete, where it can give only a figure or nothing: a
+// record that differs only in its digits from the one before, which gave
+// only a figure (see RecordParser). Its figure becomes the newest. Returns
+// true when it held a progress figure (is_progress_figure()).
+[[nodiscard]] bool follow_figure_record(Reporter* reporter, std::string_view record);
 
 // Shows the parser `record`, whose end has not yet arrived: a figure in it
 // becomes the newest. Prints nothing.

@@ -49,8 +49,13 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
 {
     const std::string_view text = trim_blanks(record);
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
-    if (read_percent_before(text, FIGURE_END, &reading.fraction) == 0)
+    const int figure = read_percent_before(text, FIGURE_END, &reading.fraction);
+    if (figure == 0)
         return reading;
+    // A figure's digits decide its value, not what the record is: one above
+    // 100 gives nothing, as any record in a figure's place would.
+    if (figure > 0)
+        return {};
     if (is_closing(text))
         return {RECORD_CLOSING, 1.0, {}};
     reading = message_by_prefix(text, MESSAGES);

@@ -23,6 +23,8 @@ const RecordCase RECORD_CASES[] = {
     {"the first status line, at 0", "  0.0  504.6 kbps 51.22x     0:00.0", RECORD_NOTHING, 0.0, ""},
     {"the last status line", "100.0   93.5 kbps 92.03x    20:00.0   20:00.0", RECORD_CLOSING, 0.0, ""},
     {"above 100", "100.1   93.5 kbps", RECORD_NOTHING, 0.0, ""},
+    {"a zero before another digit, as mpcenc never prints", "099.9   93.5 kbps", RECORD_NOTHING, 0.0, ""},
+    {"a zero before the decimal mark", "  0.5   93.5 kbps", RECORD_FIGURE, 0.005, ""},
     {"the header line", "  -.-    -.- kbps  -.--x     -:--.-    -:--.-", RECORD_NOTHING, 0.0, ""},
     {"the column titles", "    %|avg.bitrate| speed|play time (proc/tot)| CPU time (proc/tot)| ETA", RECORD_NOTHING,
      0.0, ""},

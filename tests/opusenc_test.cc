@@ -52,6 +52,15 @@ TEST_P(OpusencRecord, IsReportedOnceComplete)
 
 INSTANTIATE_TEST_SUITE_P(Opusenc, OpusencRecord, testing::ValuesIn(OPUSENC_RECORDS));
 
+// A figure's digits never decide what a record is: with 18 % or 180 %, a
+// name that starts like a status line is a file that cannot be opened. (Its
+// start, still growing, gives a figure, as any status line's would.)
+TEST(OpusencRecord, ANameThatStartsLikeAStatusLineIsAFailedOpenWhateverItsDigits)
+{
+    for (const char* record : {"[a] 18% x.wav: No such file or directory", "[a] 180% x.wav: No such file or directory"})
+        expect_reading(opusenc::parse_record, {"missing file", record, RECORD_ERROR, 0.0, record});
+}
+
 const ChunkCase OPUSENC_CHUNKS[] = {
     {"the clearing blanks and the line in one write, the line left unended",
      {"\r                                                 \r[/] 13% 00:00:41.60 41.6x realtime, 71.16 kbit/s"},

@@ -86,6 +86,10 @@ TEST(ConsoleText, ColourEscapesAreRemoved)
     EXPECT_EQ(without_escapes("end \x1b", room), "end ");
     const std::string_view plain = "no escape";
     EXPECT_EQ(without_escapes(plain, room).data(), plain.data());
+    // Cut to the room, whether the text before the first escape fills it or the text after.
+    std::array<char, 8> small{};
+    EXPECT_EQ(without_escapes("0123456789\x1b[K", small), "01234567");
+    EXPECT_EQ(without_escapes("012\x1b[K3456789", small), "01234567");
 }
 
 TEST(MessageLine, FindsTheWordAtTheStartOrAfterTheName)

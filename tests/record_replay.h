@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Encoder output played through the core's pure pieces as the read loop
-// plays it: records cut from each chunk, read by a plugin's parser, and the
-// report lines they give. Each chunk stands for one wake-up after which a
+// plays it: records cut from each chunk, read by a plugin's parser (of a
+// run alike but for digits, the last), and the report lines they give. Each chunk stands for one wake-up after which a
 // progress report is due, so the figure reported is the newest of the chunk.
 #pragma once
 
+#include "chunk_reports.h"
 #include "plugin_core.h"
 #include "records.h"
 #include "report_lines.h"
@@ -32,9 +33,10 @@ inline std::string feed_chunk(RecordReplay* replay, std::string_view chunk)
     std::string lines;
     std::array<char, RECORD_LINES_BYTES> record_lines{};
     std::array<char, WRITTEN_LINE_BYTES> line{};
-    std::string_view record;
-    while (take_record(&replay->cutter, &chunk, &record) == 0)
-        lines += report_record(&replay->reporter, record, record_lines);
+    ChunkCut cut;
+    std::string_view report;
+    while (take_chunk_report(&replay->reporter, &replay->cutter, &cut, &chunk, record_lines, &report) == 0)
+        lines += report;
     follow_growing(&replay->reporter, growing_record(replay->cutter));
     lines += report_due_figure(&replay->reporter, line);
     return lines;

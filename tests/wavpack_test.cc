@@ -11,6 +11,8 @@ const RecordCase WAVPACK_RECORDS[] = {
     {"two digits", " 53% done...", RECORD_FIGURE, 0.53, ""},
     {"100 percent", "100% done...", RECORD_FIGURE, 1.0, ""},
     {"above 100 percent", "101% done...", RECORD_NOTHING, 0.0, ""},
+    {"above 100 percent in a line that ends as an error does", "101% done, disk probably full!", RECORD_NOTHING, 0.0,
+     ""},
     {"name with digits", "creating take2.wv,  22% done...", RECORD_FIGURE, 0.22, ""},
     {"no figure yet", "creating o.wv,", RECORD_NOTHING, 0.0, ""},
     {"closing line, padded", "created o.wv in 0.07 secs (lossless, 51.15%)                                ",

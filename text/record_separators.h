@@ -7,7 +7,12 @@
 
 constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
 
+// Compared one by one: find() would call the C library's search for each
+// byte, and this runs for every byte a record cutter looks at.
 [[nodiscard]] constexpr bool is_record_separator(char byte)
 {
-    return RECORD_SEPARATORS.find(byte) != std::string_view::npos;
+    bool separator = false;
+    for (const char each : RECORD_SEPARATORS)
+        separator |= byte == each;
+    return separator;
 }

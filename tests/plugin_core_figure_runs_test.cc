@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// Runs of records alike but for their digits, of which the core reads only
+// the last: every recorded run gives the report lines that a reading of
+// each record gives, in one read and cut into reads of every few bytes; and
+// every parser reads a record that differs only in its digits from one that
+// gave only a figure as a figure or as nothing, naming no file, which is
+// what makes that so.
+#include "console_text.h"
+#include "number.h"
+#include "process_harness.h"
+#include "record_replay.h"
+#include "registry.h"
+#include "toolame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Read sizes a recording is cut into, 0 for all of it in one.
+constexpr size_t READ_SIZES[] = {0, 1, 2, 3, 5, 7, 13, 64, 500, 4096};
+
+// The plugin that follows `recording` ("mpcdec-1.0.0-..."), as the
+// library's table maps its encoder program to one.
+const RegistryRow* row_of(std::string_view recording)
+{
+    const std::string_view program = recording.substr(0, recording.find('-'));
+    for (const RegistryRow& row : registry_rows()) {
+        std::string_view programs = row.programs;
+        for (std::string_view word = take_word(&programs); !word.empty(); word = take_word(&programs)) {
+            if (word == program)
+                return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Every recording in tests/fixtures/recordings, by name.
+std::vector<std::string> recordings()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fixture_path("recordings"))) {
+        if (entry.path().extension() == ".log")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The arguments the row's recordings are followed with, read as its program reads them.
+PluginArguments recorded_arguments(const RegistryRow& row)
+{
+    PluginArguments arguments;
+    if (row.plugin.read_arguments == nullptr)
+        return arguments;
+    std::vector<std::string> words{std::string(row.plugin.program)};
+    std::string_view text = row.recorded_arguments;
+    for (std::string_view word = take_word(&text); !word.empty(); word = take_word(&text))
+        words.emplace_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::array<char, ARGUMENT_ERROR_BYTES> room{};
+    std::string_view error;
+    EXPECT_EQ(row.plugin.read_arguments(row.plugin, static_cast<int>(words.size()), argv.data(), &arguments, room,
+                                        &error),
+              0)
+        << error;
+    return arguments;
+}
+
+// What the encoder wrote: the log without the header line script writes first.
+std::string encoder_output(const std::string& recording)
+{
+    std::ifstream log(fixture_path("recordings/" + recording + ".log"), std::ios::binary);
+    std::string header;
+    std::getline(log, header);
+    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+}
+
+// feed_chunk() with every record read in turn.
+std::string feed_chunk_reading_each(RecordReplay* replay, std::string_view chunk)
+{
+    std::string lines;
+    std::array<char, RECORD_LINES_BYTES> record_lines{};
+    std::array<char, WRITTEN_LINE_BYTES> line{};
+    std::string_view record;
+    while (take_record(&replay->cutter, &chunk, &record) == 0)
+        lines += report_record(&replay->reporter, record, record_lines);
+    follow_growing(&replay->reporter, growing_record(replay->cutter));
+    return lines + std::string(report_due_figure(&replay->reporter, line));
+}
+
+// All the lines of `output` read `size` bytes at a time (all at once for 0),
+// a progress report due after each read, then the end of input.
+std::string replayed(const RegistryRow& row, const PluginArguments& arguments, std::string_view output, size_t size,
+                     bool reading_each)
+{
+    RecordReplay replay = replay_for(row.plugin.parse_record, arguments, row.plugin.read_file);
+    std::string lines;
+    const size_t step = size == 0 ? output.size() : size;
+    for (size_t at = 0; at < output.size(); at += step) {
+        const std::string_view chunk = output.substr(at, step);
+        lines += reading_each ? feed_chunk_reading_each(&replay, chunk) : feed_chunk(&replay, chunk);
+    }
+    return lines + end_input(&replay);
+}
+
+class RecordedRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedRun, GivesTheLinesOfAReadingOfEachRecordInReadsOfAnySize)
+{
+    const RegistryRow* row = row_of(GetParam());
+    ASSERT_NE(row, nullptr) << "no plugin follows " << GetParam();
+    const PluginArguments arguments = recorded_arguments(*row);
+    const std::string output = encoder_output(GetParam());
+    ASSERT_FALSE(output.empty());
+    for (const size_t size : READ_SIZES) {
+        SCOPED_TRACE("reads of " + std::to_string(size) + " bytes");
+        EXPECT_EQ(replayed(*row, arguments, output, size, false), replayed(*row, arguments, output, size, true));
+    }
+}
+
+// `record` with its digits changed: all of them to one digit, or one at a time to each.
+std::vector<std::string> digit_changes(std::string_view record)
+{
+    std::vector<std::string> changed;
+    for (const char digit : {'0', '1', '9'}) {
+        std::string all(record);
+        std::replace_if(all.begin(), all.end(), is_decimal_digit, digit);
+        changed.push_back(all);
+    }
+    for (size_t at = 0; at < record.size(); ++at) {
+        for (char digit = '0'; is_decimal_digit(record[at]) && digit <= '9'; ++digit) {
+            std::string one(record);
+            one[at] = digit;
+            changed.push_back(one);
+        }
+    }
+    return changed;
+}
+
+// True when `record` names a file as the reporter takes one: a name with a word in it.
+bool names_file(const RegistryRow& row, std::string_view text)
+{
+    return row.plugin.read_file != nullptr && has_word(row.plugin.read_file(text).substr(0, FILE_NAME_BYTES));
+}
+
+TEST_P(RecordedRun, ARecordAlikeButForDigitsToOneThatGaveOnlyAFigureGivesAFigureOrNothing)
+{
+    const RegistryRow* row = row_of(GetParam());
+    ASSERT_NE(row, nullptr) << "no plugin follows " << GetParam();
+    RecordReplay replay = replay_for(row->plugin.parse_record, recorded_arguments(*row), row->plugin.read_file);
+    const std::string output = encoder_output(GetParam());
+    std::string_view rest = output;
+    std::string_view record;
+    std::array<char, RECORD_LINES_BYTES> lines{};
+    int figures = 0;
+    while (take_record(&replay.cutter, &rest, &record) == 0) {
+        (void)report_record(&replay.reporter, record, lines);
+        if (!replay.reporter.figure_only)
+            continue;
+        ++figures;
+        for (const std::string& changed : digit_changes(record)) {
+            std::array<char, RECORD_BYTES_KEPT> plain;
+            const std::string_view text = without_escapes(changed, plain);
+            const RecordReading reading = row->plugin.parse_record(text, replay.reporter.arguments);
+            EXPECT_TRUE(reading.kind == RECORD_FIGURE || reading.kind == RECORD_NOTHING)
+                << "\"" << changed << "\" after \"" << record << "\" reads as kind " << reading.kind;
+            EXPECT_FALSE(names_file(*row, text)) << "\"" << changed << "\" after \"" << record << "\" names a file";
+        }
+    }
+    if (figures == 0)
+        GTEST_SKIP() << "no record of " << GetParam() << " gives only a figure";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::ValuesIn(recordings()),
+                         [](const testing::TestParamInfo<std::string>& run) {
+                             std::string name = run.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+                             return name;
+                         });
+
+TEST(FigureRun, WhoseLastRecordHoldsNoFigureGivesTheNewestFigureBeforeIt)
+{
+    PluginArguments arguments;
+    arguments.total = 500;
+    // The counter passes the total within the run: 200 is the newest figure.
+    EXPECT_EQ(replay_lines(toolame::parse_record, {"[ 100]\r[ 200]\r[ 900]\r[ 990]\r"}, arguments),
+              "[P 0.400000]\n");
+}
+
+TEST(FigureRun, EndsWithARecordUnlikeIt)
+{
+    PluginArguments arguments;
+    arguments.total = 1000;
+    // The closing line ends the run: the figure before it counts no more.
+    EXPECT_EQ(replay_lines(toolame::parse_record,
+                           {"[ 100]\r[ 200]\r[ 300]\rERROR: write failed\r[ 400]\r[ 500]\rHit end of audio data\r"},
+                           arguments),
+              "[E \"ERROR: write failed\"]\n[P 0.300000]\n");
+}
+
+} // namespace
