@@ -155,42 +155,71 @@ bool names_file(const RegistryRow& row, std::string_view text)
     return row.plugin.read_file != nullptr && has_word(row.plugin.read_file(text).substr(0, FILE_NAME_BYTES));
 }
 
-TEST_P(RecordedRun, ARecordAlikeButForDigitsToOneThatGaveOnlyAFigureGivesAFigureOrNothing)
+// A record that gave only a figure, and the arguments it was read with (a
+// total the encoder announced included).
+struct FigureRecord {
+    std::string record;
+    PluginArguments arguments;
+};
+
+// The records of `recording` that gave only a figure, as the core followed them.
+std::vector<FigureRecord> figure_only_records(const std::string& recording)
 {
-    const RegistryRow* row = row_of(GetParam());
-    ASSERT_NE(row, nullptr) << "no plugin follows " << GetParam();
+    const RegistryRow* row = row_of(recording);
+    if (row == nullptr)
+        return {};
     RecordReplay replay = replay_for(row->plugin.parse_record, recorded_arguments(*row), row->plugin.read_file);
-    const std::string output = encoder_output(GetParam());
+    const std::string output = encoder_output(recording);
     std::string_view rest = output;
     std::string_view record;
     std::array<char, RECORD_LINES_BYTES> lines{};
-    int figures = 0;
+    std::vector<FigureRecord> records;
     while (take_record(&replay.cutter, &rest, &record) == 0) {
         (void)report_record(&replay.reporter, record, lines);
-        if (!replay.reporter.figure_only)
-            continue;
-        ++figures;
+        if (replay.reporter.figure_only)
+            records.push_back({std::string(record), replay.reporter.arguments});
+    }
+    return records;
+}
+
+// The recordings with a record that gave only a figure: a run of errors
+// alone has none to change.
+std::vector<std::string> recordings_with_figures()
+{
+    std::vector<std::string> names = recordings();
+    std::erase_if(names, [](const std::string& name) { return figure_only_records(name).empty(); });
+    return names;
+}
+
+class RecordedFigures : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedFigures, ARecordAlikeButForDigitsToOneThatGaveOnlyAFigureGivesAFigureOrNothing)
+{
+    const RegistryRow* row = row_of(GetParam());
+    ASSERT_NE(row, nullptr) << "no plugin follows " << GetParam();
+    for (const auto& [record, arguments] : figure_only_records(GetParam())) {
         for (const std::string& changed : digit_changes(record)) {
             std::array<char, RECORD_BYTES_KEPT> plain;
             const std::string_view text = without_escapes(changed, plain);
-            const RecordReading reading = row->plugin.parse_record(text, replay.reporter.arguments);
+            const RecordReading reading = row->plugin.parse_record(text, arguments);
             EXPECT_TRUE(reading.kind == RECORD_FIGURE || reading.kind == RECORD_NOTHING)
                 << "\"" << changed << "\" after \"" << record << "\" reads as kind " << reading.kind;
             EXPECT_FALSE(names_file(*row, text)) << "\"" << changed << "\" after \"" << record << "\" names a file";
         }
     }
-    if (figures == 0)
-        GTEST_SKIP() << "no record of " << GetParam() << " gives only a figure";
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::ValuesIn(recordings()),
-                         [](const testing::TestParamInfo<std::string>& run) {
-                             std::string name = run.param;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
-                             return name;
-                         });
+// A test's name from a recording's.
+std::string test_name(const testing::TestParamInfo<std::string>& run)
+{
+    std::string name = run.param;
+    std::replace_if(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; },
+                    '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RecordedRun, testing::ValuesIn(recordings()), test_name);
+INSTANTIATE_TEST_SUITE_P(Recordings, RecordedFigures, testing::ValuesIn(recordings_with_figures()), test_name);
 
 TEST(FigureRun, WhoseLastRecordHoldsNoFigureGivesTheNewestFigureBeforeIt)
 {
