@@ -180,7 +180,7 @@ void finish_run(KeeperRun* run)
     close_fd(&run->plugin_input_fd);
     close_fd(&run->plugin_output_fd);
     if (run->follow) {
-        std::array<char, KEEPER_PAYLOAD_BYTES> tail{};
+        std::array<char, KEEPER_PAYLOAD_BYTES> tail; // the flag and the tail written before it is sent
         tail[0] = run->tail.cut ? 1 : 0;
         std::copy_n(run->tail.bytes.data(), run->tail.size, tail.data() + 1);
         queue_record(&run->link, RECORD_TAIL, tail.data(), 1 + run->tail.size);
