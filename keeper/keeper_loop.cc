@@ -27,9 +27,10 @@ namespace {
 constexpr long long GATHER_BELOW_MS = 5;
 constexpr int GATHER_AFTER_WAKES = 3;
 constexpr long long GATHER_MS = 5;
-// A gathering that took this much ends the gathering: the terminal holds
-// about 64 KB before its writer waits, and a writer that fast would fill it
-// in one gathering should the loop be woken late.
+// The terminal holds about 64 KB before its writer waits. A wake-up that
+// found a whole piece waiting starts no gathering: a writer that fills a
+// piece between two wake-ups would fill the terminal while the loop
+// gathered. A gathering that took this much ends, for the same reason.
 constexpr size_t GATHER_MOST_BYTES = 16384;
 
 // What the loop waits for from one turn to the next.
@@ -73,9 +74,9 @@ void wait_for_work(KeeperRun* run, LoopWait* wait)
 }
 
 // Reads the encoder's terminal when it is ready or a gathering is over.
-// The loop gathers when the terminal wakes it often and in a row, and goes
-// on gathering while each gathering finds output waiting, and less than
-// GATHER_MOST_BYTES.
+// The loop gathers when the terminal wakes it often and in a row with less
+// than a piece waiting, and goes on gathering while each gathering finds
+// output waiting, and less than GATHER_MOST_BYTES.
 void serve_terminal(KeeperRun* run, LoopWait* wait)
 {
     const long long now = monotonic_ms();
@@ -88,7 +89,8 @@ void serve_terminal(KeeperRun* run, LoopWait* wait)
         wait->quick_wakes = quick ? wait->quick_wakes + 1 : 0;
     }
     const bool often = wait->quick_wakes >= GATHER_AFTER_WAKES;
-    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often) && taken < GATHER_MOST_BYTES;
+    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 && taken < GATHER_MOST_BYTES
+                                                      : often && taken < TERMINAL_PIECE_BYTES);
     wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
     wait->terminal_read_ms = now;
 }
