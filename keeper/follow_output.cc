@@ -78,7 +78,7 @@ void read_plugin_output(KeeperRun* run)
 {
     if (run->plugin_output_fd < 0 || !room_for_report(run->link))
         return;
-    std::array<char, REPORT_CHUNK_BYTES> chunk{};
+    std::array<char, REPORT_CHUNK_BYTES> chunk; // filled by read() before any use
     const ssize_t got = read(run->plugin_output_fd, chunk.data(), chunk.size());
     if (got > 0)
         queue_record(&run->link, RECORD_REPORT, chunk.data(), static_cast<size_t>(got));

@@ -56,7 +56,7 @@ int read_request(HostLink* link, uint8_t* kind)
 {
     if (link->gone)
         return 0;
-    std::array<char, KEEPER_RECORD_BYTES> record{};
+    std::array<char, KEEPER_RECORD_BYTES> record; // filled by recv() before any use
     const ssize_t got = recv(link->fd, record.data(), record.size(), MSG_DONTWAIT);
     if (got > 0) {
         *kind = static_cast<uint8_t>(record[0]);

@@ -17,13 +17,13 @@ constexpr size_t REPORT_RECORDS = 4;
 
 struct QueuedRecord {
     size_t size = 0;
-    std::array<char, KEEPER_RECORD_BYTES> bytes{};
+    std::array<char, KEEPER_RECORD_BYTES> bytes; // the first `size` written before they are sent
 };
 
 struct HostLink {
     int fd = KEEPER_HOST_FD;
     bool gone = false; // the host's end has closed: nothing more is sent
-    std::array<QueuedRecord, QUEUED_RECORDS> queue{};
+    std::array<QueuedRecord, QUEUED_RECORDS> queue; // not cleared, as each record's bytes
     size_t first = 0;
     size_t count = 0;
 };

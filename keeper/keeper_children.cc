@@ -71,8 +71,10 @@ void reap_all_waiting(KeeperRun* run)
     for (;;) {
         int status = 0;
         const pid_t pid = retry_on_eintr([&status] { return waitpid(-1, &status, 0); });
-        if (pid < 0)
+        if (pid < 0) {
+            run->childless = errno == ECHILD;
             return; // ECHILD: none is left
+        }
         note_reaped(run, pid, status);
     }
 }
@@ -114,6 +116,10 @@ void reap_children(KeeperRun* run)
     for (;;) {
         int status = 0;
         const pid_t pid = retry_on_eintr([&status] { return waitpid(-1, &status, WNOHANG); });
+        // Every process of the run descends from a child of the keeper, and
+        // the keeper starts no more: once it has none, none is left to find.
+        if (pid < 0 && errno == ECHILD)
+            run->childless = true;
         if (pid <= 0)
             return;
         note_reaped(run, pid, status);
@@ -124,7 +130,8 @@ void end_rest_of_run(KeeperRun* run)
 {
     run->rest_ended = true;
     kill(-run->encoder.pid, SIGKILL);
-    static_cast<void>(kill_descendants(run->plugin.reaped ? -1 : run->plugin.pid, reap_for_tree, run));
+    if (!run->childless)
+        static_cast<void>(kill_descendants(run->plugin.reaped ? -1 : run->plugin.pid, reap_for_tree, run));
     reap_children(run);
 }
 
@@ -149,6 +156,8 @@ void kill_whole_run(KeeperRun* run)
 {
     run->all_ended = true;
     signal_groups(run, SIGKILL);
+    if (run->childless)
+        return; // the processes' lists need not be read
     if (kill_descendants(-1, reap_for_tree, run) == 0)
         reap_all_waiting(run);
     else

@@ -14,20 +14,31 @@
 
 namespace {
 
-// When the encoder's terminal wakes the loop again within this many
-// milliseconds, the loop waits GATHER_MS before it reads there again, so
-// that an encoder writing a record at a time (twolame: over a thousand a
-// second) wakes the keeper a few hundred times a second at most. A figure
-// then reaches the plugin at most GATHER_MS later, far less than the
-// plugin's own interval.
+// When the encoder's terminal has woken the loop GATHER_AFTER_WAKES times
+// in a row, each within GATHER_BELOW_MS of the read before, the loop waits
+// GATHER_MS before it reads there again, so that an encoder writing a
+// record at a time (twolame: over a thousand a second) wakes the keeper a
+// few hundred times a second at most. A figure then reaches the plugin at
+// most GATHER_MS later, far less than the plugin's own interval. An encoder
+// that writes each update in two pieces (lame and oggenc: the escapes or
+// the carriage return, then the line) wakes the loop twice in quick
+// succession about a hundred times a second: gathering there would add a
+// wake-up at the end of each gathering and save none.
 constexpr long long GATHER_BELOW_MS = 5;
+constexpr int GATHER_AFTER_WAKES = 3;
 constexpr long long GATHER_MS = 5;
+// The terminal holds about 64 KB before its writer waits. A wake-up that
+// found a whole piece waiting starts no gathering: a writer that fills a
+// piece between two wake-ups would fill the terminal while the loop
+// gathered. A gathering that took this much ends, for the same reason.
+constexpr size_t GATHER_MOST_BYTES = 16384;
 
 // What the loop waits for from one turn to the next.
 struct LoopWait {
     unsigned ready = ~0U;                // the slots to serve this turn: all in the first
     long long terminal_read_ms = -1;     // when the terminal was last read
     long long terminal_due_ms = -1;      // gathering: the terminal is read again then
+    int quick_wakes = 0;                 // the terminal's wake-ups in a row within GATHER_BELOW_MS
 };
 
 [[nodiscard]] int timeout_ms(const KeeperRun& run, const LoopWait& wait)
@@ -63,10 +74,9 @@ void wait_for_work(KeeperRun* run, LoopWait* wait)
 }
 
 // Reads the encoder's terminal when it is ready or a gathering is over.
-// The loop gathers when the terminal wakes it often, and goes on gathering
-// while each gathering finds output waiting; never once a read found the
-// terminal full to a piece, which a writer that fast would fill while the
-// loop gathered.
+// The loop gathers when the terminal wakes it often and in a row with less
+// than a piece waiting, and goes on gathering while each gathering finds
+// output waiting, and less than GATHER_MOST_BYTES.
 void serve_terminal(KeeperRun* run, LoopWait* wait)
 {
     const long long now = monotonic_ms();
@@ -74,8 +84,13 @@ void serve_terminal(KeeperRun* run, LoopWait* wait)
     if ((wait->ready & slot_bit(SLOT_TERMINAL)) == 0 && !due)
         return;
     const size_t taken = pass_on_encoder_output(run);
-    const bool often = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
-    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 : often) && taken < TERMINAL_PIECE_BYTES;
+    if (!due) {
+        const bool quick = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
+        wait->quick_wakes = quick ? wait->quick_wakes + 1 : 0;
+    }
+    const bool often = wait->quick_wakes >= GATHER_AFTER_WAKES;
+    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 && taken < GATHER_MOST_BYTES
+                                                      : often && taken < TERMINAL_PIECE_BYTES);
     wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
     wait->terminal_read_ms = now;
 }
@@ -180,7 +195,7 @@ void finish_run(KeeperRun* run)
     close_fd(&run->plugin_input_fd);
     close_fd(&run->plugin_output_fd);
     if (run->follow) {
-        std::array<char, KEEPER_PAYLOAD_BYTES> tail{};
+        std::array<char, KEEPER_PAYLOAD_BYTES> tail; // the flag and the tail written before it is sent
         tail[0] = run->tail.cut ? 1 : 0;
         std::copy_n(run->tail.bytes.data(), run->tail.size, tail.data() + 1);
         queue_record(&run->link, RECORD_TAIL, tail.data(), 1 + run->tail.size);

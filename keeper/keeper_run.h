@@ -32,7 +32,7 @@ struct KeeperRun {
     pid_t host = -1;
     int signal_fd = -1;
     ReadySet ready{}; // what the loop waits on
-    HostLink link{};
+    HostLink link; // default-initialised: its buffers are not cleared
     Child encoder{};
     Child plugin{};
     // Follow mode only.
@@ -40,12 +40,13 @@ struct KeeperRun {
     int plugin_input_fd = -1; // the keeper's end of the plugin's input
     int plugin_output_fd = -1;
     OutputTail tail{};
-    PluginBacklog backlog{};
+    PluginBacklog backlog; // likewise
     PluginEnding plugin_ending = PluginEnding::RUNNING;
     long long plugin_deadline_ms = -1; // the next step of the plugin's ending
     // The run's end.
     bool rest_ended = false;     // what the encoder left was ended
     bool all_ended = false;      // every process of the run was killed and reaped
+    bool childless = false;      // the keeper has no child left, so the run has no process left
     bool ending = false;         // cancelled, or the host has gone
     bool cancelled = false;
     long long kill_deadline_ms = -1; // SIGKILL for all once this passes

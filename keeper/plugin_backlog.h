@@ -14,7 +14,9 @@
 constexpr size_t PLUGIN_BACKLOG_BYTES = 65536;
 
 struct PluginBacklog {
-    std::array<char, PLUGIN_BACKLOG_BYTES> bytes{};
+    // Not cleared: a byte is written before it is read, and a page of a
+    // backlog the encoder never fills is never touched.
+    std::array<char, PLUGIN_BACKLOG_BYTES> bytes;
     size_t size = 0;
     size_t dropped = 0;           // bytes the plugin never got
     bool front_in_record = false; // the plugin has the start of the first record

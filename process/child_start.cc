@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Between fork and exec the child may hold a copy of any lock another thread
-// of the parent held, so it makes only async-signal-safe calls, and tells the
-// parent what failed through a pipe that its exec closes.
+// The child is started with vfork: until its exec it runs in the parent's
+// memory while the parent's thread waits, so that neither copies the
+// parent's page tables nor takes a page fault for each page the other
+// writes afterwards. It may find any lock another thread of the parent held
+// taken, so it makes only async-signal-safe calls, and tells the parent what
+// failed through a pipe that its exec closes (a sanitizer that makes the
+// vfork a fork changes nothing of that).
 #include "child_process.h"
 
 #include "eintr.h"
@@ -116,7 +120,9 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
         fail_in_child(report_fd, CALL_PRCTL, ESRCH);
 }
 
-[[noreturn]] void run_child(const ChildSetup& setup, pid_t parent, int report_fd)
+// In a frame of its own, below all of the parent's: what the child writes
+// there is nothing the parent reads when it goes on.
+[[noreturn]] [[gnu::noinline]] void run_child(const ChildSetup& setup, pid_t parent, int report_fd)
 {
     // A report pipe among the standard streams would be closed by them.
     if (report_fd < FIRST_FREE_FD) {
@@ -166,7 +172,8 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
 }
 
 // Forks with every signal blocked, so that no handler of the parent's runs in
-// the child before it has reset them; the parent's mask is restored at once.
+// the child before it has reset them (it would run on the parent's memory);
+// the parent's mask is restored at once.
 [[nodiscard]] pid_t fork_blocked(const ChildSetup& setup, int report_fd, ProcessError* error)
 {
     sigset_t all;
@@ -178,7 +185,7 @@ void follow_parent(int death_signal, pid_t parent, int report_fd)
         return -1;
     }
     const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = vfork();
     if (pid == 0)
         run_child(setup, parent, report_fd);
     const int fork_errno = errno;
