@@ -41,6 +41,10 @@ size_t pass_on_encoder_output(KeeperRun* run)
         if (got > 0) {
             const std::string_view bytes(chunk.data(), static_cast<size_t>(got));
             keep_output(&run->tail, bytes);
+            // What the plugin can take now is no backlog: only a plugin
+            // that takes nothing more loses records for the new ones.
+            if (run->plugin_input_fd >= 0 && run->backlog.size + bytes.size() > PLUGIN_BACKLOG_BYTES)
+                feed_plugin(run);
             if (run->plugin_input_fd >= 0)
                 add_to_backlog(&run->backlog, bytes);
             taken += static_cast<size_t>(got);
