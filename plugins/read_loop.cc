@@ -46,10 +46,10 @@ constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 constexpr int64_t OVERDUE_REST_NS = 3000000;
 
 // A rest ends before the input could hold this much at the pace it came in
-// since the last wake-up: a quarter of a pipe (64 KB) or of a terminal, so
+// since the last wake-up: an eighth of a pipe (64 KB) or of a terminal, so
 // that the encoder never fills either while the loop rests, at 10 MB/s or
-// when it writes four times faster than it did.
-constexpr int64_t REST_FILL_BYTES = READ_BYTES;
+// when it writes several times faster than it did, with the loop woken late.
+constexpr int64_t REST_FILL_BYTES = READ_BYTES / 2;
 
 // A rest is at most twice the one before, and this long after none: the
 // pace it is judged by was seen over the time before, which for an encoder
