@@ -29,8 +29,9 @@ constexpr std::string_view SEVERAL_FILES_HELP =
         "usage: %.*s%s%.*s\n"
         "Reads the console output of %.*s on standard input and prints report\n"
         "lines on standard output: [P fraction] for the newest progress at most\n"
-        "every %u ms, [P 1.000000] at once for the encoder's closing line, and\n"
-        "[W \"...\"] or [E \"...\"] with the encoder's own warnings and errors.\n"
+        "every %u ms, [P 1.000000] for the encoder's closing line, and\n"
+        "[W \"...\"] or [E \"...\"] with the encoder's own warnings and errors: each\n"
+        "by the next progress report at the latest, at once when the encoder ends.\n"
         "%.*s"
         "Ends with status 0 at the end of its input.\n",
         static_cast<int>(plugin.program.size()), plugin.program.data(), plugin.usage.empty() ? "" : " ",

@@ -7,6 +7,7 @@
 #include "report_output.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,15 +27,18 @@ constexpr size_t READ_BYTES = 16384;
 // faster than any encoder (a pipe from `yes`) cannot hold the loop there.
 constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 
-// After a wake-up the loop rests up to this long before it looks at the
-// input again, so that an encoder writing a byte at a time (flac writes
-// each backspace on its own, TooLAME each counter) wakes it at most twenty
-// times a second: each wake-up costs about as much CPU as the reading. The
-// rest is a deadline, not a sleep: a report that falls due ends it, after
-// the input has been read, so the rest never delays a report nor makes
-// its figure older. There is none before the first report.
-constexpr int64_t REST_NS = 50000000;
-
+// After a wake-up the loop rests before it looks at the input again, so
+// that an encoder writing a byte at a time (flac writes each backspace on
+// its own, TooLAME each counter) wakes it about once a report: each
+// wake-up costs more CPU than the reading. The rest lasts until the next
+// report falls due, when the input is read and its newest figure goes
+// out, so the rest never delays a report nor makes its figure older. What
+// else comes in a rest (a warning, an error, the next file) waits for its
+// end, one interval at most: a host shows it no later than the figure
+// beside it. The end of the encoder's output ends a rest at once, so an
+// encoder's last words are never held back. There is none before the
+// first report.
+//
 // While a report is overdue (it fell due when the newest figure was the one
 // reported last, as an encoder that prints the same percentage for many
 // blocks has it), the next new figure goes out as it comes: the rest is
@@ -43,9 +47,15 @@ constexpr int64_t REST_NS = 50000000;
 constexpr int64_t OVERDUE_REST_NS = 3000000;
 
 // A rest ends before the input could hold this much at the pace it came in
-// at the last wake-up, so the encoder never fills a pipe (64 KB) or a
-// terminal while the loop rests, at 10 MB/s either.
+// since the last wake-up: an eighth of a pipe (64 KB) or of a terminal, so
+// that the encoder never fills either while the loop rests, at 10 MB/s or
+// when it writes several times faster than it did, with the loop woken late.
 constexpr int64_t REST_FILL_BYTES = READ_BYTES / 2;
+
+// A rest is at most twice the one before, and this long after none: the
+// pace it is judged by was seen over the time before, which for an encoder
+// that has just begun to write, or to write faster, says too little.
+constexpr int64_t FIRST_REST_NS = 2000000;
 
 constexpr int64_t NS_PER_US = 1000;
 constexpr int64_t NS_PER_MS = 1000000;
@@ -58,15 +68,34 @@ enum InputState : int {
     INPUT_REPORT_FAILED // standard output is gone
 };
 
+// What the input is, which says how a wake-up finds it empty.
+enum InputKind : int {
+    INPUT_STREAM,   // a pipe or a socket: a read hands out all that waits, up to its size
+    INPUT_TERMINAL, // anything else that waits, a terminal above all: it hands out a few KB a read
+    INPUT_FILE      // a regular file: a read never waits, so a rest would only hold the loop back
+};
+
 struct LoopState {
     Reporter reporter;
     useconds_t interval_us;
     bool reporting;
+    InputKind kind;
     RecordCutter cutter;
     int64_t next_report_ns = 0; // the earliest time for the next progress report
     int64_t rest_end_ns = 0;    // the input waits until then, unless a report falls due
     int64_t last_wake_ns = 0;   // when the input was last read
+    int64_t last_rest_ns = 0;   // how long the rest after that wake-up was to be
 };
+
+[[nodiscard]] InputKind input_kind(int fd)
+{
+    struct stat status{};
+    if (fstat(fd, &status) != 0)
+        return INPUT_TERMINAL; // the first read says what is wrong
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return INPUT_STREAM;
+    return S_ISREG(status.st_mode) ? INPUT_FILE : INPUT_TERMINAL;
+}
 
 int64_t now_ns()
 {
@@ -75,21 +104,22 @@ int64_t now_ns()
     return static_cast<int64_t>(now.tv_sec) * NS_PER_S + now.tv_nsec;
 }
 
-// The next deadline: the next report due while a figure waits for it, or
-// the end of a rest, whichever comes first; -1 when there is none.
-int64_t next_deadline_ns(const LoopState& loop, bool resting)
+// The milliseconds from `now` to `deadline` (-1: none), rounded up so that
+// a wait never ends before it.
+int timeout_ms(int64_t deadline, int64_t now)
 {
-    int64_t deadline = loop.reporter.follow.figure_waiting ? loop.next_report_ns : -1;
-    if (resting && (deadline < 0 || loop.rest_end_ns < deadline))
-        deadline = loop.rest_end_ns;
-    return deadline;
+    if (deadline < 0)
+        return -1;
+    return static_cast<int>((std::max<int64_t>(0, deadline - now) + NS_PER_MS - 1) / NS_PER_MS);
 }
 
-// Returns 0 once `fd` has input (or its end) waiting, -1 when `timeout_ms`
-// ran out. A negative `fd` waits for the time alone.
-int wait_for_input(int fd, int timeout_ms)
+// Waits on `fd` for `events`, or until `timeout_ms` runs out. Returns 0
+// once `fd` is ready: for POLLIN with input or its end waiting; for
+// POLLRDHUP alone at the writer's hang-up (or an error), which poll
+// reports whatever was asked.
+int wait_on_input(int fd, short events, int timeout_ms)
 {
-    pollfd input{fd, POLLIN, 0};
+    pollfd input{fd, events, 0};
     int ready = 0;
     do {
         ready = poll(&input, 1, timeout_ms);
@@ -97,33 +127,37 @@ int wait_for_input(int fd, int timeout_ms)
     return ready > 0 ? 0 : -1;
 }
 
-// Waits for input outside a rest, or for the next deadline. Returns 0 when
-// input waits to be read: at a deadline in a rest, whatever has come.
+// Waits out a rest, if one is on, then for input until a figure's report
+// falls due. Returns 0 when input, or its end, waits to be read. A rest
+// wakes only for the end of the input (POLLRDHUP adds a socket's writer
+// that shuts down its side alone), so that the encoder's last words and
+// the plugin's end never wait for it.
 int wait_for_work(int fd, const LoopState& loop)
 {
-    const int64_t now = now_ns();
-    const bool resting = now < loop.rest_end_ns;
-    const int64_t deadline = next_deadline_ns(loop, resting);
-    const int64_t left = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
-    const int timeout_ms = left < 0 ? -1 : static_cast<int>((left + NS_PER_MS - 1) / NS_PER_MS);
-    if (!resting)
-        return wait_for_input(fd, timeout_ms);
-    (void)wait_for_input(-1, timeout_ms);
-    return wait_for_input(fd, 0);
+    int64_t now = now_ns();
+    const int64_t report_due = loop.reporter.follow.figure_waiting ? loop.next_report_ns : -1;
+    if (now < loop.rest_end_ns) {
+        const int64_t rest_end = report_due < 0 ? loop.rest_end_ns : std::min(report_due, loop.rest_end_ns);
+        if (wait_on_input(fd, POLLRDHUP, timeout_ms(rest_end, now)) == 0)
+            return 0;
+        now = now_ns();
+    }
+    return wait_on_input(fd, POLLIN, timeout_ms(report_due, now));
 }
 
-// The rest after a wake-up that took `taken` bytes and `cut_short` when it
-// left input waiting: none before the first report or with input waiting;
-// otherwise REST_NS, OVERDUE_REST_NS while a report is overdue, shorter
-// when the input came fast.
+// The rest after a wake-up at `now` that took `taken` bytes and
+// `cut_short` when it left input waiting: none before the first report,
+// with input waiting, or on a file; otherwise until the next report is
+// due, OVERDUE_REST_NS while one is overdue, shorter when the input came
+// fast or the rest before was short.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
-    if (cut_short || !loop.reporter.follow.reported || taken == 0)
+    if (cut_short || !loop.reporter.follow.reported || taken == 0 || loop.kind == INPUT_FILE)
         return 0;
-    const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : REST_NS;
-    const int64_t since_last = std::min(REST_NS, now - loop.last_wake_ns);
-    const int64_t until_filled = since_last / static_cast<int64_t>(taken) * REST_FILL_BYTES;
-    return std::min(longest, until_filled);
+    const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : loop.next_report_ns - now;
+    const int64_t until_filled = (now - loop.last_wake_ns) / static_cast<int64_t>(taken) * REST_FILL_BYTES;
+    const int64_t grown = std::max(FIRST_REST_NS, 2 * loop.last_rest_ns);
+    return std::min({longest, until_filled, grown});
 }
 
 // Writes `line` unless it is empty.
@@ -174,11 +208,27 @@ struct Taken {
     bool cut_short = false; // more may wait: the last read filled the buffer, or the bound was reached
 };
 
+// True when `fd` may hold more input after a read that `filled` the
+// buffer or did not.
+bool more_may_wait(int fd, InputKind kind, bool filled)
+{
+    switch (kind) {
+    case INPUT_STREAM:
+        return filled;
+    case INPUT_FILE:
+        return true;
+    case INPUT_TERMINAL:
+        break;
+    }
+    return wait_on_input(fd, POLLIN, 0) == 0;
+}
+
 // Reads what is waiting on `fd`, a bounded amount, and takes its records.
 InputState take_waiting_input(int fd, LoopState* loop, Taken* taken)
 {
     std::array<char, READ_BYTES> buffer; // filled by read() before any use
-    do {
+    bool more = true;
+    while (more) {
         const ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -188,9 +238,11 @@ InputState take_waiting_input(int fd, LoopState* loop, Taken* taken)
             return errno == EAGAIN ? INPUT_OPEN : INPUT_READ_FAILED;
         if (take_chunk(loop, std::string_view(buffer.data(), static_cast<size_t>(got))) != 0)
             return INPUT_REPORT_FAILED;
+        const bool filled = static_cast<size_t>(got) == buffer.size();
         taken->bytes += static_cast<size_t>(got);
-        taken->cut_short = static_cast<size_t>(got) == buffer.size() || taken->bytes >= MOST_TAKEN_PER_WAKE;
-    } while (taken->bytes < MOST_TAKEN_PER_WAKE && wait_for_input(fd, 0) == 0);
+        taken->cut_short = filled || taken->bytes >= MOST_TAKEN_PER_WAKE;
+        more = taken->bytes < MOST_TAKEN_PER_WAKE && more_may_wait(fd, loop->kind, filled);
+    }
     // Once the input is empty, the record still growing is the newest text.
     if (loop->reporting)
         follow_growing(&loop->reporter, growing_record(loop->cutter));
@@ -235,8 +287,15 @@ InputState take_waiting_input(int fd, LoopState* loop, Taken* taken)
 
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
-    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments), plugin.interval_us, reporting, {},
-                   now_ns()};
+    const int64_t start = now_ns();
+    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments),
+                   plugin.interval_us,
+                   reporting,
+                   input_kind(fd),
+                   {},
+                   start,
+                   0,
+                   start};
     for (;;) {
         const bool woken = wait_for_work(fd, loop) == 0;
         Taken taken;
@@ -253,7 +312,8 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
             return 1;
         if (woken) {
             const int64_t now = now_ns();
-            loop.rest_end_ns = now + rest_after(loop, now, taken.bytes, taken.cut_short);
+            loop.last_rest_ns = rest_after(loop, now, taken.bytes, taken.cut_short);
+            loop.rest_end_ns = now + loop.last_rest_ns;
             loop.last_wake_ns = now;
         }
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The core through the real plugin binaries: what each prints for its
 // input through a pipe, how it ends (at the end of a pipe, at EIO on a
-// terminal, on a failed read), --help and --version, a writer faster than
-// any encoder, and a report under the tester.
+// terminal, on a failed read), what comes while it rests in each seat of
+// its input, --help and --version, a writer faster than any encoder, and a
+// report under the tester.
 #include "process_harness.h"
 #include "registry.h"
 #include "tester_gates.h"
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -162,6 +165,23 @@ TEST(CoreInput, AWriterFasterThanAnyEncoderIsFollowedToItsEnd)
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
 
+// Starts `program` with `input` as its standard input and `output` as its
+// standard output; the child closes `others`. Returns its pid, or -1.
+pid_t start_plugin(const char* program, int input, int output, std::initializer_list<int> others)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    for (const int fd : others)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
 // The plugin reads the master of a pseudo-terminal whose slave the encoder
 // held: once the slave closes, a read gives EIO, which ends the input.
 TEST(CoreInput, EioOnATerminalEndsTheInput)
@@ -174,15 +194,8 @@ TEST(CoreInput, EioOnATerminalEndsTheInput)
     ASSERT_GE(slave, 0);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, master, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, slave);
-    char* argv[] = {const_cast<char*>(VANTREL_PLUGIN_FLAC), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, VANTREL_PLUGIN_FLAC, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = start_plugin(VANTREL_PLUGIN_FLAC, master, out[1], {slave});
+    ASSERT_GT(pid, 0);
     close(master);
     close(out[1]);
     constexpr std::string_view record = "x.wav: 42% complete, ratio=0.482\b";
@@ -219,16 +232,8 @@ TEST(CoreInput, AFigureIsReportedWhenDueWhileTheInputIsSilent)
     int out[2];
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(VANTREL_PLUGIN_FLAC), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, VANTREL_PLUGIN_FLAC, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = start_plugin(VANTREL_PLUGIN_FLAC, in[0], out[1], {in[1], out[0]});
+    ASSERT_GT(pid, 0);
     close(in[0]);
     close(out[1]);
     std::string printed;
@@ -244,6 +249,77 @@ TEST(CoreInput, AFigureIsReportedWhenDueWhileTheInputIsSilent)
     EXPECT_EQ(printed, "[F 1 0 \"x.wav\"]\n[P 0.100000]\n[P 0.200000]\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+// The ends of an input the plugin reads, [0] its own and [1] the writer's,
+// as each seat gives it one: a pipe, a socket (from the keeper), and a
+// pseudo-terminal's master whose slave the writer holds.
+struct InputSeat {
+    const char* what;
+    int (*open_ends)(std::array<int, 2>* ends);
+};
+
+void PrintTo(const InputSeat& seat, std::ostream* out)
+{
+    *out << seat.what;
+}
+
+int open_pipe(std::array<int, 2>* ends)
+{
+    return pipe2(ends->data(), O_CLOEXEC);
+}
+
+int open_socket(std::array<int, 2>* ends)
+{
+    return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends->data());
+}
+
+int open_terminal(std::array<int, 2>* ends)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return -1;
+    *ends = {master, open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)};
+    return (*ends)[1] < 0 ? -1 : 0;
+}
+
+const InputSeat INPUT_SEATS[] = {{"pipe", open_pipe}, {"socket", open_socket}, {"terminal", open_terminal}};
+
+class CoreRest : public testing::TestWithParam<InputSeat> {};
+
+// After its first report the plugin rests until the next is due. A warning
+// in that rest reaches the host while the encoder still runs; the closing
+// line and the encoder's exit in the next give the 1.0 and the plugin's
+// end, with nothing lost, in every seat.
+TEST_P(CoreRest, WhatComesInARestIsReportedAndTheEndOfInputEndsIt)
+{
+    std::array<int, 2> in{-1, -1};
+    ASSERT_EQ(GetParam().open_ends(&in), 0);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_NONBLOCK | O_CLOEXEC), 0);
+    const pid_t pid = start_plugin(VANTREL_PLUGIN_FLAC, in[0], out[1], {});
+    ASSERT_GT(pid, 0);
+    close(in[0]);
+    close(out[1]);
+    std::string printed;
+    constexpr std::string_view figure = "x.wav: 10% complete\b";
+    ASSERT_EQ(write(in[1], figure.data(), figure.size()), static_cast<ssize_t>(figure.size()));
+    EXPECT_TRUE(read_until(out[0], &printed, "[P 0.100000]\n")) << printed;
+    constexpr std::string_view warning = "\r\nWARNING: x.wav has an unknown chunk\r\n";
+    ASSERT_EQ(write(in[1], warning.data(), warning.size()), static_cast<ssize_t>(warning.size()));
+    EXPECT_TRUE(read_until(out[0], &printed, "[W \"WARNING: x.wav has an unknown chunk\"]\n")) << printed;
+    constexpr std::string_view closing = "wrote 1 bytes, ratio=0.481\r\n";
+    ASSERT_EQ(write(in[1], closing.data(), closing.size()), static_cast<ssize_t>(closing.size()));
+    close(in[1]);
+    int status = -1;
+    EXPECT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    EXPECT_TRUE(read_until(out[0], &printed, "[P 1.000000]\n")) << printed;
+    close(out[0]);
+    EXPECT_EQ(printed,
+              "[F 1 0 \"x.wav\"]\n[P 0.100000]\n[W \"WARNING: x.wav has an unknown chunk\"]\n[P 1.000000]\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, CoreRest, testing::ValuesIn(INPUT_SEATS));
 
 struct TesterCase {
     const char* what;
