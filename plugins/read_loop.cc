@@ -157,7 +157,11 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : loop.next_report_ns - now;
     const int64_t until_filled = (now - loop.last_wake_ns) / static_cast<int64_t>(taken) * REST_FILL_BYTES;
     const int64_t grown = std::max(FIRST_REST_NS, 2 * loop.last_rest_ns);
-    return std::min({longest, until_filled, grown});
+    const int64_t rest = std::min({longest, until_filled, grown});
+    // poll counts in milliseconds: a shorter rest would last one, longer
+    // than the input allows. Input that comes this fast wakes the loop at
+    // every read anyway.
+    return rest < NS_PER_MS ? 0 : rest;
 }
 
 // Writes `line` unless it is empty.
