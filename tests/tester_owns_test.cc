@@ -48,8 +48,10 @@ TEST(TesterRunWhoseKeeperIsKilled, EndsSayingWhyAndLeavesNothingOfItsGroups)
     EXPECT_NE(killed.run.err.find("Error : Cannot hear the children's keeper ("), std::string::npos) << killed.run.err;
 }
 
-// Long enough for the run and its grandchildren to start on a loaded machine.
-constexpr const char* LIMIT_SECONDS = "3";
+// The processes are counted before the limit ends them, so the limit must
+// outlast the start of the run and its grandchildren on a slow, loaded
+// machine by far: the test lasts that long.
+constexpr const char* LIMIT_SECONDS = "20";
 
 class TesterRunAtItsLimit : public testing::TestWithParam<const char*> {
 protected:
