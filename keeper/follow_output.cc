@@ -2,7 +2,6 @@
 #include "follow_output.h"
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -63,8 +62,7 @@ size_t pass_on_encoder_output(KeeperRun* run)
 void feed_plugin(KeeperRun* run)
 {
     while (run->plugin_input_fd >= 0 && run->backlog.size > 0) {
-        const ssize_t sent =
-            send(run->plugin_input_fd, run->backlog.bytes.data(), run->backlog.size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent = write(run->plugin_input_fd, run->backlog.bytes.data(), run->backlog.size);
         if (sent < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (sent < 0) {

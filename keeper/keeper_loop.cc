@@ -155,7 +155,7 @@ void take_requests(KeeperRun* run)
         take_requests(run);
     if (run->follow) {
         serve_terminal(run, wait);
-        // Passed on at once: the plugin's socket nearly always has room.
+        // Passed on at once: the plugin's pipe nearly always has room.
         if (run->backlog.size > 0 || run->terminal_fd < 0)
             feed_plugin(run);
         if (ready(*wait, SLOT_PLUGIN_OUTPUT))

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -70,11 +69,10 @@ int open_follow_channels(unsigned short columns, unsigned short rows, bool given
     streams->encoder_errors = terminal.slave;
     streams->encoder_output = given_stdout ? STDOUT_FILENO : terminal.slave;
     std::array<int, 2> input{-1, -1};
-    // A socket: writing to it never raises SIGPIPE, and the plugin reads it as a stream.
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input.data()) != 0)
-        return fail("socketpair", call);
-    run->plugin_input_fd = input[0];
-    streams->plugin_input = input[1];
+    if (pipe2(input.data(), O_CLOEXEC) != 0)
+        return fail("pipe2", call);
+    run->plugin_input_fd = input[1];
+    streams->plugin_input = input[0];
     std::array<int, 2> output{-1, -1};
     if (pipe2(output.data(), O_CLOEXEC) != 0)
         return fail("pipe2", call);
