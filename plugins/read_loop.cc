@@ -52,9 +52,11 @@ constexpr int64_t OVERDUE_REST_NS = 3000000;
 // when it writes several times faster than it did, with the loop woken late.
 constexpr int64_t REST_FILL_BYTES = READ_BYTES / 2;
 
-// A rest is at most twice the one before, and this long after none: the
-// pace it is judged by was seen over the time before, which for an encoder
-// that has just begun to write, or to write faster, says too little.
+// A rest is at most twice the time since the wake-up before, over which the
+// pace it is judged by was seen, and at least this long: a short while says
+// too little of an encoder that has just begun to write, or to write faster.
+// So an encoder that writes a line every 100 ms is rested through its next
+// line from the second wake-up on, not woken by rests too short to hold one.
 constexpr int64_t FIRST_REST_NS = 2000000;
 
 constexpr int64_t NS_PER_US = 1000;
@@ -84,7 +86,6 @@ struct LoopState {
     int64_t next_report_ns = 0; // the earliest time for the next progress report
     int64_t rest_end_ns = 0;    // the input waits until then, unless a report falls due
     int64_t last_wake_ns = 0;   // when the input was last read
-    int64_t last_rest_ns = 0;   // how long the rest after that wake-up was to be
 };
 
 [[nodiscard]] InputKind input_kind(int fd)
@@ -149,14 +150,15 @@ int wait_for_work(int fd, const LoopState& loop)
 // `cut_short` when it left input waiting: none before the first report,
 // with input waiting, or on a file; otherwise until the next report is
 // due, OVERDUE_REST_NS while one is overdue, shorter when the input came
-// fast or the rest before was short.
+// fast or the wake-up before was recent.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
     if (cut_short || !loop.reporter.follow.reported || taken == 0 || loop.kind == INPUT_FILE)
         return 0;
     const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : loop.next_report_ns - now;
-    const int64_t until_filled = (now - loop.last_wake_ns) / static_cast<int64_t>(taken) * REST_FILL_BYTES;
-    const int64_t grown = std::max(FIRST_REST_NS, 2 * loop.last_rest_ns);
+    const int64_t since_last_wake = now - loop.last_wake_ns;
+    const int64_t until_filled = since_last_wake / static_cast<int64_t>(taken) * REST_FILL_BYTES;
+    const int64_t grown = std::max(FIRST_REST_NS, 2 * since_last_wake);
     const int64_t rest = std::min({longest, until_filled, grown});
     // poll counts in milliseconds: a shorter rest would last one, longer
     // than the input allows. Input that comes this fast wakes the loop at
@@ -316,8 +318,7 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
             return 1;
         if (woken) {
             const int64_t now = now_ns();
-            loop.last_rest_ns = rest_after(loop, now, taken.bytes, taken.cut_short);
-            loop.rest_end_ns = now + loop.last_rest_ns;
+            loop.rest_end_ns = now + rest_after(loop, now, taken.bytes, taken.cut_short);
             loop.last_wake_ns = now;
         }
     }
