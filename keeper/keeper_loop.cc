@@ -15,7 +15,7 @@
 namespace {
 
 // When the encoder's terminal has woken the loop GATHER_AFTER_WAKES times
-// in a row, each within GATHER_BELOW_MS of the read before, the loop waits
+// in a row, each within GATHER_BELOW_US of the read before, the loop waits
 // GATHER_MS before it reads there again, so that an encoder writing a
 // record at a time (twolame: over a thousand a second) wakes the keeper a
 // few hundred times a second at most. A figure then reaches the plugin at
@@ -24,21 +24,25 @@ namespace {
 // the carriage return, then the line) wakes the loop twice in quick
 // succession about a hundred times a second: gathering there would add a
 // wake-up at the end of each gathering and save none.
-constexpr long long GATHER_BELOW_MS = 5;
+constexpr long long GATHER_BELOW_US = 5000;
 constexpr int GATHER_AFTER_WAKES = 3;
 constexpr long long GATHER_MS = 5;
 // The terminal holds about 64 KB before its writer waits. A wake-up that
-// found a whole piece waiting starts no gathering: a writer that fills a
-// piece between two wake-ups would fill the terminal while the loop
-// gathered. A gathering that took this much ends, for the same reason.
+// found a whole piece waiting starts no gathering, and no gathering starts
+// or goes on where, at the pace the output came in at since the read
+// before, it would take this much: the plugin's pipe, freed a little at a
+// time, wakes the loop often while a writer at 10 MB/s leaves a fraction
+// of a piece between two of those wake-ups, and would fill the terminal
+// while the loop gathered.
 constexpr size_t GATHER_MOST_BYTES = 16384;
+constexpr long long US_PER_MS = 1000;
 
 // What the loop waits for from one turn to the next.
 struct LoopWait {
     unsigned ready = ~0U;                // the slots to serve this turn: all in the first
-    long long terminal_read_ms = -1;     // when the terminal was last read
+    long long terminal_read_us = -1;     // when the terminal was last read
     long long terminal_due_ms = -1;      // gathering: the terminal is read again then
-    int quick_wakes = 0;                 // the terminal's wake-ups in a row within GATHER_BELOW_MS
+    int quick_wakes = 0;                 // the terminal's wake-ups in a row within GATHER_BELOW_US
 };
 
 [[nodiscard]] int timeout_ms(const KeeperRun& run, const LoopWait& wait)
@@ -76,23 +80,27 @@ void wait_for_work(KeeperRun* run, LoopWait* wait)
 // Reads the encoder's terminal when it is ready or a gathering is over.
 // The loop gathers when the terminal wakes it often and in a row with less
 // than a piece waiting, and goes on gathering while each gathering finds
-// output waiting, and less than GATHER_MOST_BYTES.
+// output waiting; neither at a pace that would fill GATHER_MOST_BYTES in a
+// gathering.
 void serve_terminal(KeeperRun* run, LoopWait* wait)
 {
-    const long long now = monotonic_ms();
+    const long long now_us = monotonic_us();
+    const long long now = now_us / US_PER_MS;
     const bool due = wait->terminal_due_ms >= 0 && now >= wait->terminal_due_ms;
     if ((wait->ready & slot_bit(SLOT_TERMINAL)) == 0 && !due)
         return;
     const size_t taken = pass_on_encoder_output(run);
-    if (!due) {
-        const bool quick = wait->terminal_read_ms >= 0 && now - wait->terminal_read_ms < GATHER_BELOW_MS;
-        wait->quick_wakes = quick ? wait->quick_wakes + 1 : 0;
-    }
+    const long long since_read_us = wait->terminal_read_us < 0 ? -1 : now_us - wait->terminal_read_us;
+    if (!due)
+        wait->quick_wakes = since_read_us >= 0 && since_read_us < GATHER_BELOW_US ? wait->quick_wakes + 1 : 0;
     const bool often = wait->quick_wakes >= GATHER_AFTER_WAKES;
-    const bool gather = run->terminal_fd >= 0 && (due ? taken > 0 && taken < GATHER_MOST_BYTES
-                                                      : often && taken < TERMINAL_PIECE_BYTES);
+    // taken / since_read_us * GATHER_MS < GATHER_MOST_BYTES, without the division.
+    const bool slow = since_read_us > 0 && static_cast<long long>(taken) * GATHER_MS * US_PER_MS <
+                                               static_cast<long long>(GATHER_MOST_BYTES) * since_read_us;
+    const bool gather =
+        run->terminal_fd >= 0 && slow && (due ? taken > 0 : often && taken < TERMINAL_PIECE_BYTES);
     wait->terminal_due_ms = gather ? now + GATHER_MS : -1;
-    wait->terminal_read_ms = now;
+    wait->terminal_read_us = now_us;
 }
 
 // The host has gone when its socket closed, or, for a host whose forked

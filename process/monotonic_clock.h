@@ -5,3 +5,5 @@
 
 // Milliseconds on CLOCK_MONOTONIC, from an arbitrary start.
 [[nodiscard]] long long monotonic_ms();
+// The same clock in microseconds: monotonic_us() / 1000 is monotonic_ms().
+[[nodiscard]] long long monotonic_us();
