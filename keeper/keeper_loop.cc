@@ -27,14 +27,14 @@ namespace {
 constexpr long long GATHER_BELOW_US = 5000;
 constexpr int GATHER_AFTER_WAKES = 3;
 constexpr long long GATHER_MS = 5;
-// The terminal holds about 64 KB before its writer waits. A wake-up that
+// A terminal takes 17 to 20 KB before its writer waits. A wake-up that
 // found a whole piece waiting starts no gathering, and no gathering starts
 // or goes on where, at the pace the output came in at since the read
 // before, it would take this much: the plugin's pipe, freed a little at a
 // time, wakes the loop often while a writer at 10 MB/s leaves a fraction
 // of a piece between two of those wake-ups, and would fill the terminal
 // while the loop gathered.
-constexpr size_t GATHER_MOST_BYTES = 16384;
+constexpr size_t GATHER_MOST_BYTES = 8192;
 constexpr long long US_PER_MS = 1000;
 
 // What the loop waits for from one turn to the next.

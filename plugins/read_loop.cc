@@ -47,10 +47,11 @@ constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 constexpr int64_t OVERDUE_REST_NS = 3000000;
 
 // A rest ends before the input could hold this much at the pace it came in
-// since the last wake-up: a quarter of a pipe (64 KB) or of a terminal, so
-// that the encoder never fills either while the loop rests, at 10 MB/s or
-// when it writes up to four times faster than it did; one read takes it all.
-constexpr int64_t REST_FILL_BYTES = READ_BYTES;
+// since the last wake-up: an eighth of a pipe (64 KB), and under half of
+// what a terminal takes before its writer waits (17 to 20 KB), so that the
+// encoder never fills either while the loop rests, at 10 MB/s or when it
+// writes twice as fast as it did, with the loop woken late.
+constexpr int64_t REST_FILL_BYTES = READ_BYTES / 2;
 
 // A rest is at most twice the time since the wake-up before, over which the
 // pace it is judged by was seen, and at least this long: a short while says
