@@ -5,12 +5,10 @@
 #include "text_part.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
-
-// Bytes compared together, in a loop without branches that the compiler
-// turns into vector instructions.
-constexpr size_t COMPARE_STRIDE = 32;
 
 // 1 when `a` and `b` differ other than as two digits.
 constexpr unsigned char unlike(char a, char b)
@@ -19,28 +17,49 @@ constexpr unsigned char unlike(char a, char b)
     return static_cast<unsigned char>(static_cast<int>(a != b) & (both_digits ^ 1));
 }
 
-// True when `a` and `b` are alike but for their digits: of one length, and
-// each byte the same or a digit in both. Compared from the end, where a
-// status line's spinner turns (oggenc's "[ 19.0%] [ 0m01s remaining] |").
-bool alike_but_digits(std::string_view a, std::string_view b)
+// Records are compared a word of eight bytes at a time, each byte of the
+// word worked on at once by masks (no branch per byte): the short records
+// most encoders write (twolame's are 28 bytes) are too short for the
+// compiler's vector loops.
+constexpr size_t WORD_BYTES = sizeof(uint64_t);
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ULL;
+constexpr uint64_t HIGH_BITS = EACH_BYTE * 0x80;
+constexpr uint64_t LOW_SEVEN_BITS = EACH_BYTE * 0x7f;
+constexpr uint64_t HIGH_NIBBLES = EACH_BYTE * 0xf0;
+constexpr uint64_t LOW_NIBBLES = EACH_BYTE * 0x0f;
+constexpr uint64_t DIGIT_HIGH_NIBBLE = EACH_BYTE * '0';
+// A low nibble above 9 carries into bit 4 when 6 is added to it.
+constexpr uint64_t PAST_NINE = EACH_BYTE * 6;
+constexpr uint64_t NIBBLE_CARRY = EACH_BYTE * 0x10;
+constexpr int CARRY_TO_HIGH_BIT = 3;
+
+uint64_t load_word(const char* at)
 {
-    if (a.size() != b.size())
-        return false;
-    size_t end = a.size();
-    for (; end >= COMPARE_STRIDE; end -= COMPARE_STRIDE) {
-        const size_t start = end - COMPARE_STRIDE;
-        unsigned char differ = 0;
-        for (size_t i = 0; i < COMPARE_STRIDE; ++i)
-            differ |= unlike(a[start + i], b[start + i]);
-        if (differ != 0)
-            return false;
-    }
-    for (; end > 0; --end) {
-        if (unlike(a[end - 1], b[end - 1]) != 0)
-            return false;
-    }
-    return true;
+    uint64_t word = 0;
+    std::memcpy(&word, at, WORD_BYTES);
+    return word;
 }
+
+// The high bit of each byte of `word` that is not zero.
+constexpr uint64_t nonzero_bytes(uint64_t word)
+{
+    return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & HIGH_BITS;
+}
+
+// The high bit of each byte of `word` that is no decimal digit.
+constexpr uint64_t non_digit_bytes(uint64_t word)
+{
+    const uint64_t other_high_nibble = nonzero_bytes((word & HIGH_NIBBLES) ^ DIGIT_HIGH_NIBBLE);
+    const uint64_t over_nine = (((word & LOW_NIBBLES) + PAST_NINE) & NIBBLE_CARRY) << CARRY_TO_HIGH_BIT;
+    return other_high_nibble | over_nine;
+}
+
+// True when the words `a` and `b` differ somewhere other than as two digits.
+constexpr bool words_unlike(uint64_t a, uint64_t b)
+{
+    return (nonzero_bytes(a ^ b) & (non_digit_bytes(a) | non_digit_bytes(b))) != 0;
+}
+
 
 // Reads every record of `run`, records parted by separators, in order.
 void read_each(Reporter* reporter, std::string_view run)
@@ -94,6 +113,30 @@ void pass_alike_records(ChunkCut* cut, std::string_view* chunk)
 }
 
 } // namespace
+
+// Compared from the end, where a
+// status line's spinner turns (oggenc's "[ 19.0%] [ 0m01s remaining] |").
+bool alike_but_digits(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    size_t end = a.size();
+    for (; end >= WORD_BYTES; end -= WORD_BYTES) {
+        if (words_unlike(load_word(a.data() + end - WORD_BYTES), load_word(b.data() + end - WORD_BYTES)))
+            return false;
+    }
+    if (end == 0)
+        return true;
+    // The bytes left at the start go in one more word, which overlaps bytes
+    // already compared, where the records are as long as a word.
+    if (a.size() >= WORD_BYTES)
+        return !words_unlike(load_word(a.data()), load_word(b.data()));
+    for (; end > 0; --end) {
+        if (unlike(a[end - 1], b[end - 1]) != 0)
+            return false;
+    }
+    return true;
+}
 
 int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, std::string_view* chunk,
                       std::span<char, RECORD_LINES_BYTES> lines, std::string_view* report)
