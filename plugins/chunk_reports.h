@@ -28,10 +28,6 @@ struct ChunkCut {
     std::string_view newest; // the last of them
 };
 
-// True when `a` and `b` are alike but for their digits: of one length, and
-// each byte the same or a digit in both.
-[[nodiscard]] bool alike_but_digits(std::string_view a, std::string_view b);
-
 // Takes records from the front of `chunk`, advancing it past them, until one
 // gives report lines. Returns 0 and sets `report` to them, written into
 // `lines`, or -1 once `chunk` is cut to its end: its rest kept by the

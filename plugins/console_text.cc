@@ -9,9 +9,10 @@
 
 std::string_view without_escapes(std::string_view text, std::span<char> room)
 {
-    const size_t first = text.find(ESCAPE);
-    if (first == std::string_view::npos)
+    const char* escape = find_byte(text.data(), text.size(), ESCAPE);
+    if (escape == nullptr)
         return text;
+    const size_t first = static_cast<size_t>(escape - text.data());
     // The text before the first escape goes in one copy (lame ends each
     // line of its panel with one, "\x1b[K").
     size_t written = std::min(first, room.size());

@@ -17,8 +17,8 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
 // is not there.
 [[nodiscard]] size_t find_from_end(std::string_view input, char separator)
 {
-    const void* found = memchr(input.data(), separator, input.size());
-    return found == nullptr ? 0 : input.size() - static_cast<size_t>(static_cast<const char*>(found) - input.data());
+    const char* found = find_byte(input.data(), input.size(), separator);
+    return found == nullptr ? 0 : input.size() - static_cast<size_t>(found - input.data());
 }
 
 // Most records are short (TooLAME's are seven bytes): their first bytes are

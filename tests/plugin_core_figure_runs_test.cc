@@ -5,7 +5,6 @@
 // every parser reads a record that differs only in its digits from one that
 // gave only a figure as a figure or as nothing, naming no file, which is
 // what makes that so.
-#include "chunk_reports.h"
 #include "console_text.h"
 #include "number.h"
 #include "process_harness.h"
@@ -240,45 +239,6 @@ TEST(FigureRun, EndsWithARecordUnlikeIt)
                            {"[ 100]\r[ 200]\r[ 300]\rERROR: write failed\r[ 400]\r[ 500]\rHit end of audio data\r"},
                            arguments),
               "[E \"ERROR: write failed\"]\n[P 0.300000]\n");
-}
-
-struct BytePair {
-    char a;
-    char b;
-    bool alike;
-};
-
-// Pairs next to the digits' edges ('/' before '0', ':' after '9'), a byte
-// with a digit's low nibble but not its high one, and bytes past ASCII.
-constexpr BytePair BYTE_PAIRS[] = {
-    {'3', '7', true},     {'0', '9', true},      {'5', '5', true},   {'%', '%', true},  {'\xb5', '\xb5', true},
-    {'a', 'b', false},    {'7', ':', false},     {'/', '0', false},  {'5', 'x', false}, {'\xb5', '\xb9', false},
-    {'\xb5', '5', false}, {'\x35', '\x75', false}, {' ', '0', false}, {'\0', '0', false},
-};
-
-TEST(FigureRun, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
-{
-    const std::string pattern = "Encoding frame: 3/1149 (0%) |\xe2\x96\x88[ 19.0%]";
-    for (size_t size = 1; size <= pattern.size(); ++size) {
-        for (size_t at = 0; at < size; ++at) {
-            for (const BytePair& pair : BYTE_PAIRS) {
-                std::string a = pattern.substr(0, size);
-                std::string b = a;
-                a[at] = pair.a;
-                b[at] = pair.b;
-                EXPECT_EQ(alike_but_digits(a, b), pair.alike)
-                    << size << " bytes, at " << at << ": " << int(pair.a) << " and " << int(pair.b);
-                // Digits that differ elsewhere change nothing.
-                a[0] = '1';
-                b[0] = '8';
-                if (at != 0) {
-                    EXPECT_EQ(alike_but_digits(a, b), pair.alike) << size << " bytes, at " << at;
-                }
-            }
-        }
-    }
-    EXPECT_FALSE(alike_but_digits("[ 100]", "[ 1000]"));
-    EXPECT_TRUE(alike_but_digits("", ""));
 }
 
 } // namespace

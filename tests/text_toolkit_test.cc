@@ -2,13 +2,17 @@
 // The text toolkit the parsers, the library's reader and the tester share:
 // its searches find what std::string_view::find finds, however often the
 // needle's bytes stand in the text; blanks are trimmed whatever their
-// number; numbers are read in either decimal mark; escapes are measured.
+// number; numbers are read in either decimal mark; escapes are measured;
+// records alike but for their digits are told apart from all others.
+#include "alike_but_digits.h"
 #include "escapes.h"
 #include "number.h"
 #include "terminal_text.h"
 #include "text_part.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <random>
 #include <string>
@@ -41,6 +45,25 @@ TEST(TextSearch, FindsWhatFindFindsWhateverTheTextHolds)
     EXPECT_EQ(find_text("abc", "", 2), 2u);
     EXPECT_EQ(find_text("abc", "c", 4), std::string_view::npos);
     EXPECT_EQ(find_text("ab", "abc"), std::string_view::npos);
+}
+
+TEST(TextSearch, FindsEveryByteWhereMemchrDoes)
+{
+    // Every byte value, at every place of texts on either side of the
+    // length where the search by words hands on to memchr.
+    std::string all(256, '\0');
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<char>(255 - i);
+    for (size_t size = 0; size <= 80; ++size) {
+        for (size_t start = 0; start + size <= all.size(); start += 7) {
+            const char* text = all.data() + start;
+            for (int byte = 0; byte < 256; ++byte) {
+                const char c = static_cast<char>(byte);
+                EXPECT_EQ(find_byte(text, size, c), memchr(text, c, size)) << size << " bytes from " << start << ", "
+                                                                           << byte;
+            }
+        }
+    }
 }
 
 TEST(TextBlanks, AreTrimmedWhateverTheirNumber)
@@ -120,6 +143,45 @@ TEST(TextUtf8, StrictCharactersOnly)
     };
     for (const auto& [text, length] : cases)
         EXPECT_EQ(utf8_length(text), length) << testing::PrintToString(std::string(text));
+}
+
+struct BytePair {
+    char a;
+    char b;
+    bool alike;
+};
+
+// Pairs next to the digits' edges ('/' before '0', ':' after '9'), a byte
+// with a digit's low nibble but not its high one, and bytes past ASCII.
+constexpr BytePair BYTE_PAIRS[] = {
+    {'3', '7', true},     {'0', '9', true},      {'5', '5', true},   {'%', '%', true},  {'\xb5', '\xb5', true},
+    {'a', 'b', false},    {'7', ':', false},     {'/', '0', false},  {'5', 'x', false}, {'\xb5', '\xb9', false},
+    {'\xb5', '5', false}, {'\x35', '\x75', false}, {' ', '0', false}, {'\0', '0', false},
+};
+
+TEST(TextAlike, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
+{
+    const std::string pattern = "Encoding frame: 3/1149 (0%) |\xe2\x96\x88[ 19.0%]";
+    for (size_t size = 1; size <= pattern.size(); ++size) {
+        for (size_t at = 0; at < size; ++at) {
+            for (const BytePair& pair : BYTE_PAIRS) {
+                std::string a = pattern.substr(0, size);
+                std::string b = a;
+                a[at] = pair.a;
+                b[at] = pair.b;
+                EXPECT_EQ(alike_but_digits(a, b), pair.alike)
+                    << size << " bytes, at " << at << ": " << int(pair.a) << " and " << int(pair.b);
+                // Digits that differ elsewhere change nothing.
+                a[0] = '1';
+                b[0] = '8';
+                if (at != 0) {
+                    EXPECT_EQ(alike_but_digits(a, b), pair.alike) << size << " bytes, at " << at;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(alike_but_digits("[ 100]", "[ 1000]"));
+    EXPECT_TRUE(alike_but_digits("", ""));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // whatever it holds.
 #pragma once
 
+#include "byte_words.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -34,12 +36,35 @@ constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
 
 [[nodiscard]] inline bool eight_blanks_at(const char* at)
 {
-    uint64_t word = 0;
-    memcpy(&word, at, sizeof word);
-    return word == EIGHT_BLANKS;
+    return load_word(at) == EIGHT_BLANKS;
 }
 
 } // namespace text_detail
+
+// A record is tens of bytes: a search of so few goes a word at a time,
+// which costs less than the call and set-up of the C library's vectorised
+// search. Longer texts go to that search.
+constexpr size_t WORD_SEARCH_MOST = 64;
+
+// Where `byte` first is in the `size` bytes at `at`, or nullptr: memchr,
+// quicker on a few tens of bytes.
+[[nodiscard]] inline const char* find_byte(const char* at, size_t size, char byte)
+{
+    if (size > WORD_SEARCH_MOST)
+        return static_cast<const char*>(memchr(at, byte, size));
+    const uint64_t pattern = EACH_BYTE * static_cast<unsigned char>(byte);
+    size_t done = 0;
+    for (; done + WORD_BYTES <= size; done += WORD_BYTES) {
+        const uint64_t found = ~nonzero_bytes(load_word(at + done) ^ pattern) & HIGH_BITS;
+        if (found != 0)
+            return at + done + first_marked_byte(found);
+    }
+    for (; done < size; ++done) {
+        if (at[done] == byte)
+            return at + done;
+    }
+    return nullptr;
+}
 
 // `text` from its first byte that is no blank or tab on.
 [[nodiscard]] inline std::string_view skip_blanks(std::string_view text)
@@ -84,12 +109,12 @@ constexpr int QUICK_SEARCH_TRIES = 16;
             *absent = true;
             return nullptr;
         }
-        const void* byte = memchr(*at + offset, needle[offset], static_cast<size_t>(end - *at) - offset);
+        const char* byte = find_byte(*at + offset, static_cast<size_t>(end - *at) - offset, needle[offset]);
         if (byte == nullptr) {
             *absent = true;
             return nullptr;
         }
-        const char* start = static_cast<const char*>(byte) - offset;
+        const char* start = byte - offset;
         if (static_cast<size_t>(end - start) >= needle.size() && memcmp(start, needle.data(), needle.size()) == 0)
             return start;
         *at = start + 1;

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// Records alike but for their digits, as a run of an encoder's progress
+// records is: "[ 100]" and "[ 200]", not "[ 100]" and "[ 10%]".
+#pragma once
+
+#include "byte_words.h"
+#include "number.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace alike_detail {
+
+// Records are compared with no branch for each byte: long records in
+// strides that the compiler turns into vector instructions, the rest a word
+// at a time, as the records most encoders write (twolame's are 28 bytes)
+// are too short for those.
+constexpr size_t VECTOR_STRIDE = 32;
+
+// 1 when `a` and `b` differ other than as two digits.
+[[nodiscard]] constexpr unsigned char unlike(char a, char b)
+{
+    const int both_digits = static_cast<int>(is_decimal_digit(a)) & static_cast<int>(is_decimal_digit(b));
+    return static_cast<unsigned char>(static_cast<int>(a != b) & (both_digits ^ 1));
+}
+
+// True when the strides at `a` and `b` differ somewhere other than as two digits.
+[[nodiscard]] inline bool stride_unlike(const char* a, const char* b)
+{
+    unsigned char differ = 0;
+    for (size_t i = 0; i < VECTOR_STRIDE; ++i)
+        differ |= unlike(a[i], b[i]);
+    return differ != 0;
+}
+
+constexpr uint64_t HIGH_NIBBLES = EACH_BYTE * 0xf0;
+constexpr uint64_t LOW_NIBBLES = EACH_BYTE * 0x0f;
+constexpr uint64_t DIGIT_HIGH_NIBBLE = EACH_BYTE * '0';
+// A low nibble above 9 carries into bit 4 when 6 is added to it.
+constexpr uint64_t PAST_NINE = EACH_BYTE * 6;
+constexpr uint64_t NIBBLE_CARRY = EACH_BYTE * 0x10;
+constexpr int CARRY_TO_HIGH_BIT = 3;
+
+// The high bit of each byte of `word` that is no decimal digit.
+[[nodiscard]] constexpr uint64_t non_digit_bytes(uint64_t word)
+{
+    const uint64_t other_high_nibble = nonzero_bytes((word & HIGH_NIBBLES) ^ DIGIT_HIGH_NIBBLE);
+    const uint64_t over_nine = (((word & LOW_NIBBLES) + PAST_NINE) & NIBBLE_CARRY) << CARRY_TO_HIGH_BIT;
+    return other_high_nibble | over_nine;
+}
+
+// True when the words `a` and `b` differ somewhere other than as two digits.
+[[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b)
+{
+    return (nonzero_bytes(a ^ b) & (non_digit_bytes(a) | non_digit_bytes(b))) != 0;
+}
+
+} // namespace alike_detail
+
+// True when `a` and `b` are alike but for their digits: of one length, and
+// each byte the same or a digit in both. Compared from the end, where a
+// status line's spinner turns (oggenc's "[ 19.0%] [ 0m01s remaining] |").
+// Inline, as it runs for each record of a run: a call for each of TooLAME's
+// 6-byte records costs more than the comparison.
+[[nodiscard]] inline bool alike_but_digits(std::string_view a, std::string_view b)
+{
+    using namespace alike_detail;
+    if (a.size() != b.size())
+        return false;
+    size_t end = a.size();
+    for (; end >= VECTOR_STRIDE; end -= VECTOR_STRIDE) {
+        if (stride_unlike(a.data() + end - VECTOR_STRIDE, b.data() + end - VECTOR_STRIDE))
+            return false;
+    }
+    for (; end >= WORD_BYTES; end -= WORD_BYTES) {
+        if (words_unlike(load_word(a.data() + end - WORD_BYTES), load_word(b.data() + end - WORD_BYTES)))
+            return false;
+    }
+    if (end == 0)
+        return true;
+    // The bytes left at the start: in a word that overlaps bytes already
+    // compared, or one by one in a record shorter than a word (TooLAME's).
+    if (a.size() >= WORD_BYTES)
+        return !words_unlike(load_word(a.data()), load_word(b.data()));
+    for (; end > 0; --end) {
+        if (unlike(a[end - 1], b[end - 1]) != 0)
+            return false;
+    }
+    return true;
+}

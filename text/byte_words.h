@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// Eight bytes of text worked on at once as one word, by masks with a bit
+// for each byte: no branch for each byte, on records too short for the
+// compiler's vector loops or the C library's vectorised searches.
+#pragma once
+
+#include <string.h>
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t WORD_BYTES = sizeof(uint64_t);
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ULL;
+constexpr uint64_t HIGH_BITS = EACH_BYTE * 0x80;
+constexpr uint64_t LOW_SEVEN_BITS = EACH_BYTE * 0x7f;
+
+// The word of the eight bytes at `at`, in memory order.
+[[nodiscard]] inline uint64_t load_word(const char* at)
+{
+    uint64_t word = 0;
+    memcpy(&word, at, WORD_BYTES);
+    return word;
+}
+
+// The high bit of each byte of `word` that is not zero, and of no other.
+[[nodiscard]] constexpr uint64_t nonzero_bytes(uint64_t word)
+{
+    return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & HIGH_BITS;
+}
+
+// The place in memory order of the first byte marked in `bytes`, a mask of
+// high bits that is not zero.
+[[nodiscard]] constexpr size_t first_marked_byte(uint64_t bytes)
+{
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(bytes) : std::countl_zero(bytes);
+    return static_cast<size_t>(bit) / CHAR_BIT;
+}
