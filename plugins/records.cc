@@ -22,8 +22,9 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
 }
 
 // Most records are short (TooLAME's are seven bytes): their first bytes are
-// looked at one by one, which costs less than a call of the vectorised search.
-constexpr size_t LOOKED_AT_FIRST = 16;
+// looked at a word at a time, which costs less than a call of the
+// vectorised search for each separator.
+constexpr size_t LOOKED_AT_FIRST = 64;
 
 // Where the first separator in `input` is, or its size. Past its first few
 // bytes, each separator is looked for by the C library's vectorised search
@@ -32,7 +33,13 @@ constexpr size_t LOOKED_AT_FIRST = 16;
 [[nodiscard]] size_t first_separator(RecordCutter* cutter, std::string_view input)
 {
     const size_t near = std::min(input.size(), LOOKED_AT_FIRST);
-    for (size_t at = 0; at < near; ++at) {
+    size_t at = 0;
+    for (; at + WORD_BYTES <= near; at += WORD_BYTES) {
+        const uint64_t separators = separator_bytes(load_word(input.data() + at));
+        if (separators != 0)
+            return at + first_marked_byte(separators);
+    }
+    for (; at < near; ++at) {
         if (is_record_separator(input[at]))
             return at;
     }

@@ -213,7 +213,8 @@ constexpr uint64_t DIGITS_CEILING = 1000000000000000000ULL;
     if (unsigned_text.empty())
         return 0;
     if (!syntax.c_forms) {
-        if (body_length(unsigned_text, syntax, false) == 0)
+        // Only a digit starts one, where a sign is not taken ("-5" is none).
+        if (!is_decimal_digit(unsigned_text.front()))
             return 0;
         const size_t used = convert_plain(signed_text, syntax, value);
         return used == 0 ? 0 : start + used;

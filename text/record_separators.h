@@ -3,6 +3,9 @@
 // carriage return that redraws a line, and the backspace that redraws its end.
 #pragma once
 
+#include "byte_words.h"
+
+#include <cstdint>
 #include <string_view>
 
 constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
@@ -15,4 +18,13 @@ constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
     for (const char each : RECORD_SEPARATORS)
         separator |= byte == each;
     return separator;
+}
+
+// The high bit of each byte of `word` that is a separator, and of no other.
+[[nodiscard]] constexpr uint64_t separator_bytes(uint64_t word)
+{
+    uint64_t separators = 0;
+    for (const char each : RECORD_SEPARATORS)
+        separators |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
+    return separators & HIGH_BITS;
 }
