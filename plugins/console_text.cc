@@ -13,11 +13,16 @@ std::string_view without_escapes(std::string_view text, std::span<char> room)
     if (escape == nullptr)
         return text;
     const size_t first = static_cast<size_t>(escape - text.data());
-    // The text before the first escape goes in one copy (lame ends each
-    // line of its panel with one, "\x1b[K").
+    // Escapes that end the text leave what comes before them, which needs
+    // no copy: lame ends each line of its panel with one, "\x1b[K".
+    size_t after = first;
+    while (after < text.size() && text[after] == ESCAPE)
+        after += escape_length(text_part(text, after));
     size_t written = std::min(first, room.size());
+    if (after >= text.size())
+        return text_part(text, 0, written);
     std::copy_n(text.data(), written, room.data());
-    for (size_t at = first; at < text.size() && written < room.size();) {
+    for (size_t at = after; at < text.size() && written < room.size();) {
         if (text[at] == ESCAPE) {
             at += escape_length(text_part(text, at));
             continue;

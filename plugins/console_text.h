@@ -7,6 +7,7 @@
 #include <string_view>
 
 // `text` without its escape sequences: ESC '[', parameters and one final
-// byte, or ESC and one other byte. Text without ESC is returned as it is;
-// otherwise the rest is copied into `room`, cut to its size.
+// byte, or ESC and one other byte. Text without ESC, or with escapes only
+// at its end, is returned as a part of itself; otherwise the rest is copied
+// into `room`, cut to its size.
 [[nodiscard]] std::string_view without_escapes(std::string_view text, std::span<char> room);

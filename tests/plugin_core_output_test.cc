@@ -86,6 +86,11 @@ TEST(ConsoleText, ColourEscapesAreRemoved)
     EXPECT_EQ(without_escapes("end \x1b", room), "end ");
     const std::string_view plain = "no escape";
     EXPECT_EQ(without_escapes(plain, room).data(), plain.data());
+    // Escapes that end the text, lame's, leave a part of it; one before other text does not.
+    const std::string_view panel_line = " 32 [0] \x1b[K\x1b[A\x1b[A";
+    EXPECT_EQ(without_escapes(panel_line, room), " 32 [0] ");
+    EXPECT_EQ(without_escapes(panel_line, room).data(), panel_line.data());
+    EXPECT_EQ(without_escapes("a\x1b[Kb\x1b[K", room), "ab");
     // Cut to the room, whether the text before the first escape fills it or the text after.
     std::array<char, 8> small{};
     EXPECT_EQ(without_escapes("0123456789\x1b[K", small), "01234567");
