@@ -37,7 +37,7 @@ constexpr size_t MOST_HOUR_DIGITS = 6;
 
 // ffmpeg's messages known by how they start; those that end in a reason
 // (FAILURE_REASONS) are known by that.
-constexpr std::array<MessagePrefix, 10> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 10>{{
     {"Conversion failed!", RECORD_ERROR},
     {"Error ", RECORD_ERROR},
     {"Encoder (codec ", RECORD_ERROR},
@@ -51,7 +51,7 @@ constexpr std::array<MessagePrefix, 10> MESSAGES = {{
     // After a signal ffmpeg ends the file where it was and prints the
     // summary as after a whole run: this line, last, tells them apart.
     {"Exiting normally, received signal", RECORD_ERROR},
-}};
+}});
 
 // ffmpeg reports a failed file or write as "WHAT: " and the reason, a
 // system error or one of its own.

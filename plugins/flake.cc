@@ -16,7 +16,7 @@ constexpr std::string_view CLOSING_FIELD = "| bytes: ";
 constexpr std::string_view FILE_START = "input file:";
 
 // flake's messages, as flake 0.11 words them; none has a common prefix.
-constexpr std::array<MessagePrefix, 8> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 8>{{
     {"WARNING!", RECORD_WARNING},
     {"error ", RECORD_ERROR},
     {"Error", RECORD_ERROR},
@@ -25,7 +25,7 @@ constexpr std::array<MessagePrefix, 8> MESSAGES = {{
     {"cannot ", RECORD_ERROR},
     {"output filename cannot ", RECORD_ERROR},
     {"unsupported ", RECORD_ERROR},
-}};
+}});
 
 } // namespace
 

@@ -23,7 +23,7 @@ constexpr std::string_view WRITE_ERROR = "Error writing ";
 // lame's messages carry no common prefix; these are the starts of those it
 // prints through its frontend. "Illegal resample frequency" is followed by
 // an ordinary run, so it is a warning.
-constexpr std::array<MessagePrefix, 11> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 11>{{
     {"WARNING: ", RECORD_WARNING},
     {"Warning: ", RECORD_WARNING},
     {"Illegal ", RECORD_WARNING},
@@ -35,7 +35,7 @@ constexpr std::array<MessagePrefix, 11> MESSAGES = {{
     {"Internal error", RECORD_ERROR},
     {"fatal error", RECORD_ERROR},
     {"System error", RECORD_ERROR},
-}};
+}});
 
 } // namespace
 

@@ -24,7 +24,7 @@ constexpr std::string_view OPEN_FAILURE = "ERROR: Cannot open input file \"";
 // The French catalogue's "Erreur : " and failed write ("\u00c9" is its
 // capital E with an acute accent, in UTF-8) are the errors recorded under
 // fr_FR; the German one of 1.4.3 words its errors "FEHLER: " and "Fehler ...".
-constexpr std::array<MessagePrefix, 11> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 11>{{
     {"WARNING: ", RECORD_WARNING},
     {"Warning: ", RECORD_WARNING},
     {"ERROR: ", RECORD_ERROR},
@@ -36,7 +36,7 @@ constexpr std::array<MessagePrefix, 11> MESSAGES = {{
     {"FEHLER: ", RECORD_ERROR},
     {"Fehler", RECORD_ERROR},
     {"\u00c9criture dans le flux de sortie infructueuse", RECORD_ERROR},
-}};
+}});
 
 bool is_closing(std::string_view text)
 {

@@ -16,7 +16,7 @@ constexpr size_t SPINNER_SIZE = 3;
 
 // "Encoding aborted: write failed" on a full disk; opusdec's "Failed to
 // open 'missing.opus'.".
-constexpr std::array<MessagePrefix, 7> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 7>{{
     {"Warning: ", RECORD_WARNING},
     {"WARNING: ", RECORD_WARNING},
     {"Error: ", RECORD_ERROR},
@@ -24,7 +24,7 @@ constexpr std::array<MessagePrefix, 7> MESSAGES = {{
     {"Invalid ", RECORD_ERROR},
     {"Encoding aborted", RECORD_ERROR},
     {"Failed to ", RECORD_ERROR},
-}};
+}});
 
 // opusenc reports a file it cannot open with perror(name): the name, ": "
 // and the system's message. These are the messages open(2) gives for a

@@ -28,11 +28,13 @@ size_t read_count(std::string_view text, double* count)
 
 } // namespace
 
-RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes)
+RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes,
+                                const ByteSet& first_bytes)
 {
-    const std::string_view message = trim_blanks(record);
-    if (message.empty())
+    const std::string_view start = skip_blanks(record);
+    if (start.empty() || !first_bytes.holds(start.front()))
         return {};
+    const std::string_view message = trim_blanks(start);
     for (const MessagePrefix& known : prefixes) {
         // The first byte tells most prefixes apart, without a call to compare the rest.
         if (message.front() == known.prefix.front() && message.starts_with(known.prefix))

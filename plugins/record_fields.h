@@ -9,7 +9,9 @@
 #include "plugin_core.h"
 #include "text_part.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -19,9 +21,43 @@ struct MessagePrefix {
     RecordKind kind; // RECORD_WARNING or RECORD_ERROR
 };
 
+// A set of bytes, looked up in one step.
+class ByteSet {
+public:
+    constexpr void add(char byte) { bits_[index(byte)] |= bit(byte); }
+    [[nodiscard]] constexpr bool holds(char byte) const { return (bits_[index(byte)] & bit(byte)) != 0; }
+
+private:
+    static constexpr size_t BITS_PER_WORD = 64;
+    static constexpr size_t index(char byte) { return static_cast<unsigned char>(byte) / BITS_PER_WORD; }
+    static constexpr uint64_t bit(char byte) { return uint64_t{1} << (static_cast<unsigned char>(byte) % BITS_PER_WORD); }
+    std::array<uint64_t, 256 / BITS_PER_WORD> bits_{};
+};
+
+// An encoder's messages known by how they start, and the set of the bytes
+// they start with: most records start with none of these, and are told so
+// in one step rather than a comparison for each message.
+template <size_t N>
+struct MessagePrefixes {
+    constexpr explicit MessagePrefixes(const std::array<MessagePrefix, N>& prefixes) : known(prefixes)
+    {
+        for (const MessagePrefix& each : known)
+            first_bytes.add(each.prefix.front());
+    }
+    std::array<MessagePrefix, N> known;
+    ByteSet first_bytes;
+};
+
 // The record, its blanks trimmed, as a warning or error when it starts with
 // one of `prefixes` (the first that matches); otherwise RECORD_NOTHING.
-[[nodiscard]] RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes);
+[[nodiscard]] RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes,
+                                              const ByteSet& first_bytes);
+
+template <size_t N>
+[[nodiscard]] RecordReading message_by_prefix(std::string_view record, const MessagePrefixes<N>& prefixes)
+{
+    return message_by_prefix(record, prefixes.known, prefixes.first_bytes);
+}
 
 // Returns 0 and sets `message` to the record without the blanks around it
 // when the record, so trimmed, starts with `word`, or holds ": " and `word`

@@ -20,7 +20,7 @@ constexpr std::string_view REASON_INDENT = "  ";
 
 // The frontend's messages and libtwolame's ("twolame_init_params(): invalid
 // samplerate: 8000"), which name the library's function first.
-constexpr std::array<MessagePrefix, 10> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 10>{{
     {"Warning: ", RECORD_WARNING},
     {"Error", RECORD_ERROR},
     {"error ", RECORD_ERROR},
@@ -31,7 +31,7 @@ constexpr std::array<MessagePrefix, 10> MESSAGES = {{
     {"invalid ", RECORD_ERROR},
     {"Internal error", RECORD_ERROR},
     {"twolame_", RECORD_ERROR},
-}};
+}});
 
 // A frame line: its figure once "%)" has come, or the error printed after it.
 RecordReading read_frame_line(std::string_view record)

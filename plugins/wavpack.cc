@@ -25,14 +25,14 @@ constexpr std::string_view MESSAGE_COLON = ": ";
 
 // Its question before it overwrites an output, "overwrite a.wv
 // (yes/no/all)? ", is a warning: on no answer wavpack quits without a word.
-constexpr std::array<MessagePrefix, 6> MESSAGES = {{
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 6>{{
     {"warning: ", RECORD_WARNING},
     {"WARNING: ", RECORD_WARNING},
     {"overwrite ", RECORD_WARNING},
     {"couldn't ", RECORD_ERROR},
     {"can't ", RECORD_ERROR},
     {"not overwriting ", RECORD_ERROR},
-}};
+}});
 
 bool is_closing(std::string_view text)
 {
