@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "records.h"
+
+#include "byte_words.h"
 #include "text_part.h"
 
 #include <string.h>
@@ -35,9 +37,12 @@ constexpr size_t LOOKED_AT_FIRST = 64;
     const size_t near = std::min(input.size(), LOOKED_AT_FIRST);
     size_t at = 0;
     for (; at + WORD_BYTES <= near; at += WORD_BYTES) {
-        const uint64_t separators = separator_bytes(load_word(input.data() + at));
-        if (separators != 0)
-            return at + first_marked_byte(separators);
+        if (bytes_below(load_word(input.data() + at), SEPARATORS_END) == 0)
+            continue;
+        for (size_t each = at; each < at + WORD_BYTES; ++each) {
+            if (is_record_separator(input[each]))
+                return each;
+        }
     }
     for (; at < near; ++at) {
         if (is_record_separator(input[at]))

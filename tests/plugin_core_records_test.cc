@@ -35,15 +35,18 @@ TEST(RecordCutting, CutsAtEachSeparatorAndPassesOverEmptyRecords)
 }
 
 // The cutter passes over eight bytes at a time where none is a control
-// byte: a separator, or a control byte that is none, at every place of a
-// word, in a chunk of every length around it.
+// byte, over a record's first 64 bytes: a separator, or a control byte that
+// is none, at every place of a word, in a chunk of every length around it
+// and past those 64 bytes; and a separator after a tab in the same word.
 TEST(RecordCutting, FindsEachSeparatorAtEveryPlaceOfAWord)
 {
     for (const char control : "\r\n\b\t\x0c\x0e\x01\x7f\x80"sv) {
-        for (size_t length = 1; length <= 20; ++length) {
+        for (size_t length = 1; length <= 80; ++length) {
             for (size_t at = 0; at < length; ++at) {
                 std::string chunk(length, 'x');
                 chunk[at] = control;
+                if (at > 0 && control == '\r')
+                    chunk[at - 1] = '\t';
                 std::vector<std::string> expected;
                 const bool separator = RECORD_SEPARATORS.find(control) != std::string_view::npos;
                 if (!separator)

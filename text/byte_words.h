@@ -30,6 +30,13 @@ constexpr uint64_t LOW_SEVEN_BITS = EACH_BYTE * 0x7f;
     return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & HIGH_BITS;
 }
 
+// Not zero when a byte of `word` is below `limit`, which is at most 0x80:
+// then the first such byte, and maybe later ones, have their high bit set.
+[[nodiscard]] constexpr uint64_t bytes_below(uint64_t word, unsigned char limit)
+{
+    return (word - EACH_BYTE * limit) & ~word & HIGH_BITS;
+}
+
 // The place in memory order of the first byte marked in `bytes`, a mask of
 // high bits that is not zero.
 [[nodiscard]] constexpr size_t first_marked_byte(uint64_t bytes)

@@ -3,9 +3,6 @@
 // carriage return that redraws a line, and the backspace that redraws its end.
 #pragma once
 
-#include "byte_words.h"
-
-#include <cstdint>
 #include <string_view>
 
 constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
@@ -20,11 +17,8 @@ constexpr std::string_view RECORD_SEPARATORS = "\r\n\b";
     return separator;
 }
 
-// The high bit of each byte of `word` that is a separator, and of no other.
-[[nodiscard]] constexpr uint64_t separator_bytes(uint64_t word)
-{
-    uint64_t separators = 0;
-    for (const char each : RECORD_SEPARATORS)
-        separators |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
-    return separators & HIGH_BITS;
-}
+// Every separator is a control byte below this one, as few other bytes an
+// encoder writes are (the tab is one): a word of text with no byte below it
+// holds no separator.
+constexpr unsigned char SEPARATORS_END = '\r' + 1;
+static_assert(RECORD_SEPARATORS.find_first_not_of("\b\t\n\v\f\r") == std::string_view::npos);
