@@ -56,7 +56,7 @@ void time_core_on_longest_record(benchmark::State& state, const RegistryRow& row
 {
     const std::string chunk = std::string(RECORD_BYTES_KEPT, byte) + "\r";
     RecordCutter cutter;
-    Reporter reporter = reporter_for(row.plugin.parse_record, row.plugin.read_file, arguments);
+    Reporter reporter = reporter_for(row.plugin.parse_record, row.plugin.read_file, arguments, row.plugin.spinner);
     std::array<char, RECORD_LINES_BYTES> lines{};
     const long before = heap_allocations();
     for (auto _ : state) {

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(FUZZED != nullptr, "the registry holds the plugin fuzzed");
     const Plugin& plugin = FUZZED->plugin;
     if (plugin.read_arguments == nullptr) {
-        fuzz_plugin(plugin.parse_record, plugin.read_file, {}, data, size);
+        fuzz_plugin(plugin, {}, data, size);
         return 0;
     }
     const uint8_t* end = data + size;
@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const uint8_t* output = line_end == end ? end : line_end + 1;
-    fuzz_plugin(plugin.parse_record, plugin.read_file, arguments, output, static_cast<size_t>(end - output));
+    fuzz_plugin(plugin, arguments, output, static_cast<size_t>(end - output));
     return 0;
 }

@@ -63,8 +63,7 @@ inline void check_reading(RecordParser parser, std::string_view record, const Pl
 }
 
 // The first byte sets the size of the reads the rest is cut into.
-inline void fuzz_plugin(RecordParser parser, FileReader read_file, const PluginArguments& arguments,
-                        const uint8_t* data, size_t size)
+inline void fuzz_plugin(const Plugin& plugin, const PluginArguments& arguments, const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
@@ -72,10 +71,10 @@ inline void fuzz_plugin(RecordParser parser, FileReader read_file, const PluginA
     const std::vector<char> bytes(data + 1, data + size);
     const std::string_view output(bytes.data(), bytes.size());
     RecordCutter cutter;
-    Reporter reporter = reporter_for(parser, read_file, arguments);
+    Reporter reporter = reporter_for(plugin.parse_record, plugin.read_file, arguments, plugin.spinner);
     // The core's way, beside the reading of every record.
     RecordCutter core_cutter;
-    Reporter core_reporter = reporter_for(parser, read_file, arguments);
+    Reporter core_reporter = reporter_for(plugin.parse_record, plugin.read_file, arguments, plugin.spinner);
     std::string every_record_lines;
     std::string core_lines;
     std::array<char, RECORD_LINES_BYTES> lines{};
@@ -85,7 +84,7 @@ inline void fuzz_plugin(RecordParser parser, FileReader read_file, const PluginA
         std::string_view chunk = output.substr(at, read_size);
         std::string_view core_chunk = chunk;
         while (take_record(&cutter, &chunk, &record) == 0) {
-            check_reading(parser, record, arguments);
+            check_reading(plugin.parse_record, record, arguments);
             const std::string_view given = report_record(&reporter, record, lines);
             check_lines(given);
             every_record_lines += given;

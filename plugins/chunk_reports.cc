@@ -44,10 +44,10 @@ void extend_run(ChunkCut* cut, std::string_view record)
 }
 
 // Passes over the whole records at the front of `chunk`, which starts a
-// record, that are alike but for digits to the run's shape, adding them to
+// record, that are alike but for digits and `spinner` to the run's shape, adding them to
 // the run: a record of the shape's size with a separator after it, which
 // costs less than cutting it as any record.
-void pass_alike_records(ChunkCut* cut, std::string_view* chunk)
+void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view spinner)
 {
     // Kept apart from `cut` until the run's end, where TooLAME's runs are
     // thousands of records long.
@@ -55,8 +55,13 @@ void pass_alike_records(ChunkCut* cut, std::string_view* chunk)
     std::string_view rest = *chunk;
     std::string_view first;
     std::string_view last;
+    // Without a spinner the comparison is compiled for digits alone, as
+    // most encoders need it.
+    const auto alike = [shape, spinner](std::string_view record) {
+        return spinner.empty() ? alike_but_digits(record, shape) : alike_but_digits(record, shape, spinner);
+    };
     while (rest.size() > shape.size() && is_record_separator(rest[shape.size()]) &&
-           alike_but_digits(text_part(rest, 0, shape.size()), shape)) {
+           alike(text_part(rest, 0, shape.size()))) {
         last = text_part(rest, 0, shape.size());
         if (first.empty())
             first = last;
@@ -90,7 +95,7 @@ int take_chunk_report(Reporter* reporter, RecordCutter* cutter, ChunkCut* cut, s
         cut->shape = reporter->figure_only ? record : std::string_view();
         // A record just cut leaves the cutter nothing kept: the chunk starts a record.
         if (!cut->shape.empty())
-            pass_alike_records(cut, chunk);
+            pass_alike_records(cut, chunk, reporter->spinner);
     }
     read_run(reporter, cut);
     // The cutter has kept the chunk's rest: a view into its store may change.

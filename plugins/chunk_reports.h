@@ -3,7 +3,7 @@
 // takes them: the chunk cut into records, each read and followed in turn.
 //
 // An encoder that writes its progress often writes runs of records alike but
-// for their digits (TooLAME's counter, "[1650]\r[1660]\r...", over a hundred
+// for their digits (and its spinner's characters) (TooLAME's counter, "[1650]\r[1660]\r...", over a hundred
 // thousand records a megabyte): after one that gave only a figure, each says
 // the same with a newer figure. Every parser reads such a record as a figure
 // or as nothing (see RecordParser), and no report falls due within a chunk,

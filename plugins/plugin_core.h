@@ -44,11 +44,12 @@ struct PluginArguments {
 
 // Reads one complete record (its separators stripped) and says what it is.
 // Pure: the same record and arguments always give the same reading. Its
-// digits decide a figure, never what kind of record it is: a record that
-// differs only in its digits from one read as a figure is read as a figure
-// or as nothing (a figure out of range, a counter past its total), and
-// names no file where that one named none. The core reads only the last
-// of a run of such records (chunk_reports.h).
+// digits, and the characters of its plugin's spinner, decide a figure,
+// never what kind of record it is: a record that differs only in those
+// from one read as a figure is read as a figure or as nothing (a figure out
+// of range, a counter past its total), and names no file where that one
+// named none. The core reads only the last of a run of such records
+// (chunk_reports.h).
 using RecordParser = RecordReading (*)(std::string_view record, const PluginArguments& arguments);
 
 // Reads the input file that one complete record (its separators stripped)
@@ -86,6 +87,7 @@ struct Plugin {
     ArgumentReader read_arguments; // nullptr: the plugin ignores its arguments
     std::string_view start_report; // printed at once before any input, "" when none
     FileReader read_file = nullptr; // nullptr: the encoder takes one input file
+    std::string_view spinner;       // the characters of the encoder's spinner, "|/-\\", "" when none
 };
 
 // Runs `plugin` on standard input until its end; answers --help and --version.

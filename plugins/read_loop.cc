@@ -295,7 +295,7 @@ InputState take_waiting_input(int fd, LoopState* loop, Taken* taken)
 int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments, bool reporting)
 {
     const int64_t start = now_ns();
-    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments),
+    LoopState loop{reporter_for(plugin.parse_record, plugin.read_file, arguments, plugin.spinner),
                    plugin.interval_us,
                    reporting,
                    input_kind(fd),

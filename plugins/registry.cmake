@@ -5,8 +5,8 @@
 # VANTREL_PLUGIN_<NAME>_<KEY> (KEY in capitals, "-" as "_") and
 # VANTREL_PLUGIN_<NAME>_SOURCE_DIR, the folder of its parser. Editing a
 # registry file configures the build again.
-set(VANTREL_REGISTRY_KEYS plugin encoder programs package interval usage arguments inputs start command seconds
-    recordings recorded)
+set(VANTREL_REGISTRY_KEYS plugin encoder programs package interval spinner usage arguments inputs start command
+    seconds recordings recorded)
 
 function(vantrel_read_registry file)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})

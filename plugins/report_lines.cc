@@ -36,9 +36,10 @@ std::string_view file_named(const Reporter& reporter, std::string_view text)
 
 } // namespace
 
-Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments)
+Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments,
+                      std::string_view spinner)
 {
-    return {parser, read_file, arguments, follow_state_for(arguments.inputs)};
+    return {parser, read_file, spinner, arguments, follow_state_for(arguments.inputs)};
 }
 
 std::string_view report_record(Reporter* reporter, std::string_view record, std::span<char, RECORD_LINES_BYTES> lines)

@@ -14,13 +14,16 @@
 struct Reporter {
     RecordParser parse_record;
     FileReader read_file; // nullptr when the encoder takes one input
+    std::string_view spinner; // its characters, "" when the encoder turns none
     PluginArguments arguments;
     FollowState follow;
     bool figure_only = false; // the last complete record read gave a figure, named no file, and gave no line
 };
 
-// A Reporter for `parser` and `read_file` with the command line's `arguments`.
-[[nodiscard]] Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments);
+// A Reporter for `parser`, `read_file` and the encoder's `spinner` with the
+// command line's `arguments`.
+[[nodiscard]] Reporter reporter_for(RecordParser parser, FileReader read_file, const PluginArguments& arguments,
+                                    std::string_view spinner = {});
 
 // One record gives at most two lines at once: the start of a file, and the
 // report of the record itself.

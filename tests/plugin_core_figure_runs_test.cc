@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Runs of records alike but for their digits, of which the core reads only
-// the last: every recorded run gives the report lines that a reading of
-// each record gives, in one read and cut into reads of every few bytes; and
-// every parser reads a record that differs only in its digits from one that
-// gave only a figure as a figure or as nothing, naming no file, which is
-// what makes that so.
+// Runs of records alike but for their digits (and a spinner's characters),
+// of which the core reads only the last: every recorded run gives the
+// report lines that a reading of each record gives, in one read and cut
+// into reads of every few bytes; and every parser reads a record that
+// differs only in its digits or its spinner from one that gave only a
+// figure as a figure or as nothing, naming no file, which is what makes
+// that so.
 #include "console_text.h"
 #include "number.h"
 #include "process_harness.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,7 +107,7 @@ std::string feed_chunk_reading_each(RecordReplay* replay, std::string_view chunk
 std::string replayed(const RegistryRow& row, const PluginArguments& arguments, std::string_view output, size_t size,
                      bool reading_each)
 {
-    RecordReplay replay = replay_for(row.plugin.parse_record, arguments, row.plugin.read_file);
+    RecordReplay replay = replay_for(row.plugin.parse_record, arguments, row.plugin.read_file, row.plugin.spinner);
     std::string lines;
     const size_t step = size == 0 ? output.size() : size;
     for (size_t at = 0; at < output.size(); at += step) {
@@ -130,22 +132,35 @@ TEST_P(RecordedRun, GivesTheLinesOfAReadingOfEachRecordInReadsOfAnySize)
     }
 }
 
-// `record` with its digits changed: all of them to one digit, or one at a time to each.
-std::vector<std::string> digit_changes(std::string_view record)
+// `record` with the bytes of `alike` (the digits, or a spinner's characters)
+// changed: all of them to one of `alike`, or one at a time to each.
+std::vector<std::string> alike_changes(std::string_view record, std::string_view alike)
 {
+    const auto is_alike = [alike](char c) { return alike.find(c) != std::string_view::npos; };
     std::vector<std::string> changed;
-    for (const char digit : {'0', '1', '9'}) {
+    for (const char each : alike) {
         std::string all(record);
-        std::replace_if(all.begin(), all.end(), is_decimal_digit, digit);
+        std::replace_if(all.begin(), all.end(), is_alike, each);
         changed.push_back(all);
     }
     for (size_t at = 0; at < record.size(); ++at) {
-        for (char digit = '0'; is_decimal_digit(record[at]) && digit <= '9'; ++digit) {
+        for (const char each : alike) {
+            if (!is_alike(record[at]))
+                break;
             std::string one(record);
-            one[at] = digit;
+            one[at] = each;
             changed.push_back(one);
         }
     }
+    return changed;
+}
+
+// `record` with its digits changed, and its spinner's characters.
+std::vector<std::string> digit_and_spinner_changes(std::string_view record, std::string_view spinner)
+{
+    std::vector<std::string> changed = alike_changes(record, "0123456789");
+    for (std::string& turned : alike_changes(record, spinner))
+        changed.push_back(std::move(turned));
     return changed;
 }
 
@@ -168,7 +183,8 @@ std::vector<FigureRecord> figure_only_records(const std::string& recording)
     const RegistryRow* row = row_of(recording);
     if (row == nullptr)
         return {};
-    RecordReplay replay = replay_for(row->plugin.parse_record, recorded_arguments(*row), row->plugin.read_file);
+    RecordReplay replay =
+        replay_for(row->plugin.parse_record, recorded_arguments(*row), row->plugin.read_file, row->plugin.spinner);
     const std::string output = encoder_output(recording);
     std::string_view rest = output;
     std::string_view record;
@@ -193,12 +209,12 @@ std::vector<std::string> recordings_with_figures()
 
 class RecordedFigures : public testing::TestWithParam<std::string> {};
 
-TEST_P(RecordedFigures, ARecordAlikeButForDigitsToOneThatGaveOnlyAFigureGivesAFigureOrNothing)
+TEST_P(RecordedFigures, ARecordAlikeButForDigitsOrSpinnerToOneThatGaveOnlyAFigureGivesAFigureOrNothing)
 {
     const RegistryRow* row = row_of(GetParam());
     ASSERT_NE(row, nullptr) << "no plugin follows " << GetParam();
     for (const auto& [record, arguments] : figure_only_records(GetParam())) {
-        for (const std::string& changed : digit_changes(record)) {
+        for (const std::string& changed : digit_and_spinner_changes(record, row->plugin.spinner)) {
             std::array<char, RECORD_BYTES_KEPT> plain;
             const std::string_view text = without_escapes(changed, plain);
             const RecordReading reading = row->plugin.parse_record(text, arguments);

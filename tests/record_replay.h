@@ -22,9 +22,10 @@ struct RecordReplay {
     Reporter reporter;
 };
 
-inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {}, FileReader read_file = nullptr)
+inline RecordReplay replay_for(RecordParser parser, PluginArguments arguments = {}, FileReader read_file = nullptr,
+                               std::string_view spinner = {})
 {
-    return {{}, reporter_for(parser, read_file, arguments)};
+    return {{}, reporter_for(parser, read_file, arguments, spinner)};
 }
 
 // The lines that one more chunk gives, the due progress report last.

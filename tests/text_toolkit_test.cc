@@ -184,4 +184,32 @@ TEST(TextAlike, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
     EXPECT_TRUE(alike_but_digits("", ""));
 }
 
+// A spinner's characters alike to one another, as digits are, but neither
+// to a digit nor to any other byte; in records long enough for a vector
+// stride as well.
+constexpr BytePair SPINNER_PAIRS[] = {
+    {'|', '/', true}, {'-', '\\', true}, {'|', '|', true},  {'3', '7', true},
+    {'|', '1', false}, {'/', 'x', false}, {'-', '+', false}, {'a', 'b', false},
+};
+
+TEST(TextAlike, TellsRecordsAlikeButForDigitsAndASpinnerApart)
+{
+    constexpr std::string_view spinner = "|/-\\";
+    const std::string pattern = "\t[ 19.0%] [ 0m01s remaining] | [ 19.0%] [ 0m01s remaining] |";
+    for (size_t size = 1; size <= pattern.size(); ++size) {
+        for (size_t at = 0; at < size; ++at) {
+            for (const BytePair& pair : SPINNER_PAIRS) {
+                std::string a = pattern.substr(0, size);
+                std::string b = a;
+                a[at] = pair.a;
+                b[at] = pair.b;
+                EXPECT_EQ(alike_but_digits(a, b, spinner), pair.alike)
+                    << size << " bytes, at " << at << ": " << pair.a << " and " << pair.b;
+            }
+        }
+    }
+    // Without one, a spinner's characters are bytes as any other.
+    EXPECT_FALSE(alike_but_digits("[ 19.0%] |", "[ 19.0%] /"));
+}
+
 } // namespace

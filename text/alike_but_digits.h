@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Records alike but for their digits, as a run of an encoder's progress
-// records is: "[ 100]" and "[ 200]", not "[ 100]" and "[ 10%]".
+// records is: "[ 100]" and "[ 200]", not "[ 100]" and "[ 10%]"; and, where
+// an encoder turns a spinner in them, but for its characters: oggenc's
+// "[ 19.0%] ... |" and "[ 19.2%] ... /".
 #pragma once
 
 #include "byte_words.h"
@@ -12,10 +14,10 @@
 
 namespace alike_detail {
 
-// Records are compared with no branch for each byte: long records in
-// strides that the compiler turns into vector instructions, the rest a word
-// at a time, as the records most encoders write (twolame's are 28 bytes)
-// are too short for those.
+// Records are compared with no branch for each byte: long records without
+// a spinner in strides that the compiler turns into vector instructions,
+// the rest a word at a time, as the records most encoders write (twolame's
+// are 28 bytes) are too short for those.
 constexpr size_t VECTOR_STRIDE = 32;
 
 // 1 when `a` and `b` differ other than as two digits.
@@ -23,6 +25,12 @@ constexpr size_t VECTOR_STRIDE = 32;
 {
     const int both_digits = static_cast<int>(is_decimal_digit(a)) & static_cast<int>(is_decimal_digit(b));
     return static_cast<unsigned char>(static_cast<int>(a != b) & (both_digits ^ 1));
+}
+
+// True when `a` and `b` differ other than as two digits or two of `turning`.
+[[nodiscard]] constexpr bool unlike(char a, char b, std::string_view turning)
+{
+    return unlike(a, b) != 0 && !(turning.find(a) != std::string_view::npos && turning.find(b) != std::string_view::npos);
 }
 
 // True when the strides at `a` and `b` differ somewhere other than as two digits.
@@ -50,31 +58,43 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     return other_high_nibble | over_nine;
 }
 
-// True when the words `a` and `b` differ somewhere other than as two digits.
-[[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b)
+// The high bit of each byte of `word` that is one of `turning`.
+[[nodiscard]] constexpr uint64_t turning_bytes(uint64_t word, std::string_view turning)
 {
-    return (nonzero_bytes(a ^ b) & (non_digit_bytes(a) | non_digit_bytes(b))) != 0;
+    uint64_t found = 0;
+    for (const char each : turning)
+        found |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
+    return found & HIGH_BITS;
+}
+
+// True when the words `a` and `b` differ somewhere other than as two digits
+// or two of `turning`.
+[[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b, std::string_view turning)
+{
+    const uint64_t both_digits = ~(non_digit_bytes(a) | non_digit_bytes(b)) & HIGH_BITS;
+    const uint64_t both_turning = turning_bytes(a, turning) & turning_bytes(b, turning);
+    return (nonzero_bytes(a ^ b) & ~(both_digits | both_turning)) != 0;
 }
 
 } // namespace alike_detail
 
-// True when `a` and `b` are alike but for their digits: of one length, and
-// each byte the same or a digit in both. Compared from the end, where a
-// status line's spinner turns (oggenc's "[ 19.0%] [ 0m01s remaining] |").
-// Inline, as it runs for each record of a run: a call for each of TooLAME's
-// 6-byte records costs more than the comparison.
-[[nodiscard]] inline bool alike_but_digits(std::string_view a, std::string_view b)
+// True when `a` and `b` are alike but for their digits and the characters
+// of `turning`: of one length, and each byte the same, a digit in both, or
+// one of `turning` in both. Compared from the end, where a status line's
+// spinner turns. Inline, as it runs for each record of a run: a call for
+// each of TooLAME's 6-byte records costs more than the comparison.
+[[nodiscard]] inline bool alike_but_digits(std::string_view a, std::string_view b, std::string_view turning = {})
 {
     using namespace alike_detail;
     if (a.size() != b.size())
         return false;
     size_t end = a.size();
-    for (; end >= VECTOR_STRIDE; end -= VECTOR_STRIDE) {
+    for (; turning.empty() && end >= VECTOR_STRIDE; end -= VECTOR_STRIDE) {
         if (stride_unlike(a.data() + end - VECTOR_STRIDE, b.data() + end - VECTOR_STRIDE))
             return false;
     }
     for (; end >= WORD_BYTES; end -= WORD_BYTES) {
-        if (words_unlike(load_word(a.data() + end - WORD_BYTES), load_word(b.data() + end - WORD_BYTES)))
+        if (words_unlike(load_word(a.data() + end - WORD_BYTES), load_word(b.data() + end - WORD_BYTES), turning))
             return false;
     }
     if (end == 0)
@@ -82,9 +102,9 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     // The bytes left at the start: in a word that overlaps bytes already
     // compared, or one by one in a record shorter than a word (TooLAME's).
     if (a.size() >= WORD_BYTES)
-        return !words_unlike(load_word(a.data()), load_word(b.data()));
+        return !words_unlike(load_word(a.data()), load_word(b.data()), turning);
     for (; end > 0; --end) {
-        if (unlike(a[end - 1], b[end - 1]) != 0)
+        if (unlike(a[end - 1], b[end - 1], turning))
             return false;
     }
     return true;
