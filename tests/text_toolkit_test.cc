@@ -25,7 +25,8 @@ TEST(TextSearch, FindsWhatFindFindsWhateverTheTextHolds)
     // Texts made of the needle's own bytes make the quick searches hand on
     // to the slower ones, at every length around the number of tries.
     std::mt19937 random(22);
-    const std::string_view needles[] = {"% complete", "%)|", "kbps", "]", "ab", "aab", "% done"};
+    const std::string_view needles[] = {"% complete", "%)|", "kbps", "]",  "ab",
+                                        "aab",        "% done", " kbps", " b ", "   "};
     for (const std::string_view needle : needles) {
         const std::string bytes = std::string(needle) + "x";
         for (int round = 0; round < 400; ++round) {

@@ -123,12 +123,12 @@ constexpr int QUICK_SEARCH_TRIES = 16;
 }
 
 // Where `needle` first starts in `text` at or after `from`, or npos. The
-// quick way, the C library's vectorised search for the needle's first byte,
-// costs a few nanoseconds a kilobyte where that byte is rare; where it is
-// not ("%%%%..." for "% done"), trying every place would take as long per
-// byte as the needle is long, so after a few tries the search looks for the
-// needle's last byte instead, and where both are common the C library's
-// linear search takes the rest.
+// quick way, the C library's vectorised search for the needle's first byte
+// that is no blank, costs a few nanoseconds a kilobyte where that byte is
+// rare; where it is not ("%%%%..." for "% done"), trying every place would
+// take as long per byte as the needle is long, so after a few tries the
+// search looks for its last byte that is no blank instead, and where both
+// are common the C library's linear search takes the rest.
 [[nodiscard]] inline size_t find_text(std::string_view text, std::string_view needle, size_t from = 0)
 {
     if (from > text.size())
@@ -137,7 +137,12 @@ constexpr int QUICK_SEARCH_TRIES = 16;
         return from;
     const char* const end = text.data() + text.size();
     const char* at = text.data() + from;
-    for (const size_t offset : {size_t{0}, needle.size() - 1}) {
+    // Blanks are the commonest bytes of console text: a needle's first and
+    // last bytes that are none are looked for (" kbps" by its 'k').
+    const size_t kept = needle.find_first_not_of(' ');
+    const size_t first = kept == std::string_view::npos ? 0 : kept;
+    const size_t last = kept == std::string_view::npos ? needle.size() - 1 : needle.find_last_not_of(' ');
+    for (const size_t offset : {first, last}) {
         bool absent = false;
         const char* found = try_by_byte(&at, end, needle, offset, &absent);
         if (found != nullptr)
