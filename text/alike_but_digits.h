@@ -71,9 +71,11 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
 // or two of `turning`.
 [[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b, std::string_view turning)
 {
-    const uint64_t both_digits = ~(non_digit_bytes(a) | non_digit_bytes(b)) & HIGH_BITS;
-    const uint64_t both_turning = turning_bytes(a, turning) & turning_bytes(b, turning);
-    return (nonzero_bytes(a ^ b) & ~(both_digits | both_turning)) != 0;
+    const uint64_t unlike_digits = nonzero_bytes(a ^ b) & (non_digit_bytes(a) | non_digit_bytes(b));
+    // Only the word where a spinner turned is looked at for it.
+    if (unlike_digits == 0 || turning.empty())
+        return unlike_digits != 0;
+    return (unlike_digits & ~(turning_bytes(a, turning) & turning_bytes(b, turning))) != 0;
 }
 
 } // namespace alike_detail
