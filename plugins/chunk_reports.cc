@@ -44,9 +44,9 @@ void extend_run(ChunkCut* cut, std::string_view record)
 }
 
 // Passes over the whole records at the front of `chunk`, which starts a
-// record, that are alike but for digits and `spinner` to the run's shape, adding them to
-// the run: a record of the shape's size with a separator after it, which
-// costs less than cutting it as any record.
+// record, that are alike but for digits and `spinner` to the run's shape,
+// adding them to the run: a record of the shape's size with a separator
+// after it, which costs less than cutting it as any record.
 void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view spinner)
 {
     // Kept apart from `cut` until the run's end, where TooLAME's runs are
@@ -55,13 +55,16 @@ void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view
     std::string_view rest = *chunk;
     std::string_view first;
     std::string_view last;
+    const ShortRecord short_shape = shape.size() < WORD_BYTES ? short_record(shape) : ShortRecord();
     // Without a spinner the comparison is compiled for digits alone, as
     // most encoders need it.
-    const auto alike = [shape, spinner](std::string_view record) {
+    const auto alike = [shape, spinner, short_shape](std::string_view text) {
+        if (shape.size() < WORD_BYTES && text.size() >= WORD_BYTES)
+            return starts_alike(text.data(), short_shape, spinner);
+        const std::string_view record = text_part(text, 0, shape.size());
         return spinner.empty() ? alike_but_digits(record, shape) : alike_but_digits(record, shape, spinner);
     };
-    while (rest.size() > shape.size() && is_record_separator(rest[shape.size()]) &&
-           alike(text_part(rest, 0, shape.size()))) {
+    while (rest.size() > shape.size() && is_record_separator(rest[shape.size()]) && alike(rest)) {
         last = text_part(rest, 0, shape.size());
         if (first.empty())
             first = last;

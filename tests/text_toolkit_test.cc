@@ -172,6 +172,11 @@ TEST(TextAlike, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
                 b[at] = pair.b;
                 EXPECT_EQ(alike_but_digits(a, b), pair.alike)
                     << size << " bytes, at " << at << ": " << int(pair.a) << " and " << int(pair.b);
+                // A record shorter than a word, at the start of a longer text.
+                if (size < WORD_BYTES) {
+                    const std::string text = a + "\r[ 1234]";
+                    EXPECT_EQ(starts_alike(text.data(), short_record(b)), pair.alike) << size << " bytes, at " << at;
+                }
                 // Digits that differ elsewhere change nothing.
                 a[0] = '1';
                 b[0] = '8';

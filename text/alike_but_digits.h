@@ -8,6 +8,8 @@
 #include "byte_words.h"
 #include "number.h"
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -110,4 +112,29 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
             return false;
     }
     return true;
+}
+
+// A record shorter than a word, as a word whose other bytes are zero, and
+// the mask of its bytes: compared in one step with the start of a text at
+// least a word long, where a comparison byte by byte of TooLAME's 6-byte
+// records would cost more than the rest of their reading.
+struct ShortRecord {
+    uint64_t word = 0;
+    uint64_t mask = 0;
+};
+
+// `record`, fewer than WORD_BYTES bytes, as a ShortRecord.
+[[nodiscard]] inline ShortRecord short_record(std::string_view record)
+{
+    ShortRecord short_one;
+    memcpy(&short_one.word, record.data(), record.size());
+    memset(&short_one.mask, 0xff, record.size());
+    return short_one;
+}
+
+// True when the first bytes of `text`, which holds at least WORD_BYTES, are
+// alike to `record` but for their digits and the characters of `turning`.
+[[nodiscard]] inline bool starts_alike(const char* text, const ShortRecord& record, std::string_view turning = {})
+{
+    return !alike_detail::words_unlike(load_word(text) & record.mask, record.word, turning);
 }
