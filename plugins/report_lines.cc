@@ -29,8 +29,9 @@ std::string_view record_report(Reporter* reporter, const RecordReading& reading,
 // leaves out.
 std::string_view file_named(const Reporter& reporter, std::string_view text)
 {
-    const std::string_view name = reporter.read_file != nullptr ? reporter.read_file(text) : std::string_view();
-    const std::string_view kept = name.substr(0, FILE_NAME_BYTES);
+    if (reporter.read_file == nullptr)
+        return {};
+    const std::string_view kept = reporter.read_file(text).substr(0, FILE_NAME_BYTES);
     return has_word(kept) ? kept : std::string_view();
 }
 
@@ -58,7 +59,8 @@ std::string_view report_record(Reporter* reporter, std::string_view record, std:
     int64_t count = 0;
     std::string_view name;
     const std::string_view named = file_named(*reporter, text);
-    const std::string_view file = follow_file(&reporter->follow, named, &count, &name) == 0
+    // Most records name no file, and most encoders never name one.
+    const std::string_view file = !named.empty() && follow_file(&reporter->follow, named, &count, &name) == 0
                                       ? format_file_start(reporter->follow.place, count, name, first)
                                       : std::string_view();
     const std::span<char, WRITTEN_LINE_BYTES> second = lines.subspan(file.size()).first<WRITTEN_LINE_BYTES>();
