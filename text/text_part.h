@@ -139,9 +139,12 @@ constexpr int QUICK_SEARCH_TRIES = 16;
     const char* at = text.data() + from;
     // Blanks are the commonest bytes of console text: a needle's first and
     // last bytes that are none are looked for (" kbps" by its 'k').
-    const size_t kept = needle.find_first_not_of(' ');
-    const size_t first = kept == std::string_view::npos ? 0 : kept;
-    const size_t last = kept == std::string_view::npos ? needle.size() - 1 : needle.find_last_not_of(' ');
+    size_t first = 0;
+    size_t last = needle.size() - 1;
+    while (first < last && needle[first] == ' ')
+        ++first;
+    while (last > first && needle[last] == ' ')
+        --last;
     for (const size_t offset : {first, last}) {
         bool absent = false;
         const char* found = try_by_byte(&at, end, needle, offset, &absent);
