@@ -62,8 +62,19 @@ constexpr std::array<std::string_view, 12> FAILURE_REASONS = {
     ": Disk quota exceeded",
 };
 
+// The last bytes of the reasons: most texts end in none of them, and are
+// told so in one step.
+constexpr ByteSet REASON_ENDS = [] {
+    ByteSet ends;
+    for (const std::string_view reason : FAILURE_REASONS)
+        ends.add(reason.back());
+    return ends;
+}();
+
 bool ends_in_failure(std::string_view text)
 {
+    if (text.empty() || !REASON_ENDS.holds(text.back()))
+        return false;
     for (const std::string_view reason : FAILURE_REASONS) {
         if (text.size() > reason.size() && text.ends_with(reason))
             return true;
