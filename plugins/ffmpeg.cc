@@ -55,32 +55,12 @@ constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 10>{{
 
 // ffmpeg reports a failed file or write as "WHAT: " and the reason, a
 // system error or one of its own.
-constexpr std::array<std::string_view, 12> FAILURE_REASONS = {
+constexpr MessageEnds FAILURE_REASONS(std::array<std::string_view, 12>{
     ": No such file or directory", ": Invalid data found when processing input", ": Read-only file system",
     ": No space left on device", ": Permission denied", ": Is a directory", ": Not a directory",
     ": Input/output error", ": Invalid argument", ": Protocol not found", ": Operation not permitted",
     ": Disk quota exceeded",
-};
-
-// The last bytes of the reasons: most texts end in none of them, and are
-// told so in one step.
-constexpr ByteSet REASON_ENDS = [] {
-    ByteSet ends;
-    for (const std::string_view reason : FAILURE_REASONS)
-        ends.add(reason.back());
-    return ends;
-}();
-
-bool ends_in_failure(std::string_view text)
-{
-    if (text.empty() || !REASON_ENDS.holds(text.back()))
-        return false;
-    for (const std::string_view reason : FAILURE_REASONS) {
-        if (text.size() > reason.size() && text.ends_with(reason))
-            return true;
-    }
-    return false;
-}
+});
 
 // Reads `count` digits at `*at` and moves past them, or, with `count` 0,
 // one to MOST_HOUR_DIGITS digits; -1 when they are not all there.
@@ -154,7 +134,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& argum
         return read_duration(text, arguments);
     if (text == PROGRESS_END || (text.starts_with(SUMMARY_START) && holds_text(text, SUMMARY_FIELD)))
         return {RECORD_CLOSING, 1.0, {}};
-    if (ends_in_failure(text) || text.ends_with(NO_STREAM) || holds_text(text, REFUSED_OVERWRITE))
+    if (ends_in_one(text, FAILURE_REASONS) || text.ends_with(NO_STREAM) || holds_text(text, REFUSED_OVERWRITE))
         return {RECORD_ERROR, 0.0, text};
     return message_by_prefix(text, MESSAGES);
 }

@@ -29,20 +29,11 @@ constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 7>{{
 // opusenc reports a file it cannot open with perror(name): the name, ": "
 // and the system's message. These are the messages open(2) gives for a
 // path, an output in a read-only folder or on a full disk among them.
-constexpr std::array<std::string_view, 8> OPEN_FAILURES = {
+constexpr MessageEnds OPEN_FAILURES(std::array<std::string_view, 8>{
     ": No such file or directory", ": Permission denied", ": Is a directory",
     ": Not a directory", ": Too many levels of symbolic links", ": File name too long",
     ": Read-only file system", ": No space left on device",
-};
-
-bool is_open_failure(std::string_view text)
-{
-    for (const std::string_view failure : OPEN_FAILURES) {
-        if (text.size() > failure.size() && text.ends_with(failure))
-            return true;
-    }
-    return false;
-}
+});
 
 // "[/] 18% ...": the percentage after the spinner as a fraction.
 int read_spinner_percent(std::string_view text, double* fraction)
@@ -62,7 +53,7 @@ RecordReading parse_record(std::string_view record, const PluginArguments& /*arg
     // Before the figure, whose digits must not decide what the record is:
     // a name that starts like a status line ("[a] 18% take.wav") is still
     // a file that cannot be opened.
-    if (is_open_failure(text))
+    if (ends_in_one(text, OPEN_FAILURES))
         return {RECORD_ERROR, 0.0, text};
     RecordReading reading{RECORD_FIGURE, 0.0, {}};
     if (read_spinner_percent(text, &reading.fraction) == 0)

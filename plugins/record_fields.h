@@ -59,6 +59,33 @@ template <size_t N>
     return message_by_prefix(record, prefixes.known, prefixes.first_bytes);
 }
 
+// Texts a message ends with (": Permission denied"), and the set of their
+// last bytes: most records end in none of these, and are told so in one step.
+template <size_t N>
+struct MessageEnds {
+    constexpr explicit MessageEnds(const std::array<std::string_view, N>& ends) : known(ends)
+    {
+        for (const std::string_view each : known)
+            last_bytes.add(each.back());
+    }
+    std::array<std::string_view, N> known;
+    ByteSet last_bytes;
+};
+
+// True when `text` ends with one of `ends`, with more before it.
+template <size_t N>
+[[nodiscard]] constexpr bool ends_in_one(std::string_view text, const MessageEnds<N>& ends)
+{
+    if (text.empty() || !ends.last_bytes.holds(text.back()))
+        return false;
+    for (const std::string_view end : ends.known) {
+        // Its first byte in place, before a call to compare the rest.
+        if (text.size() > end.size() && text[text.size() - end.size()] == end.front() && text.ends_with(end))
+            return true;
+    }
+    return false;
+}
+
 // Returns 0 and sets `message` to the record without the blanks around it
 // when the record, so trimmed, starts with `word`, or holds ": " and `word`
 // right after its first colon ("x.wav: WARNING: ..."); `word` must end there,
