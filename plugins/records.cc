@@ -23,6 +23,15 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
     return found == nullptr ? 0 : input.size() - static_cast<size_t>(found - input.data());
 }
 
+// The high bit of each byte of `word` that is a separator, and of no other.
+[[nodiscard]] constexpr uint64_t separator_bytes(uint64_t word)
+{
+    uint64_t separators = 0;
+    for (const char each : RECORD_SEPARATORS)
+        separators |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
+    return separators & HIGH_BITS;
+}
+
 // Most records are short (TooLAME's are seven bytes): their first bytes are
 // looked at a word at a time, which costs less than a call of the
 // vectorised search for each separator.
@@ -37,12 +46,12 @@ constexpr size_t LOOKED_AT_FIRST = 64;
     const size_t near = std::min(input.size(), LOOKED_AT_FIRST);
     size_t at = 0;
     for (; at + WORD_BYTES <= near; at += WORD_BYTES) {
-        if (bytes_below(load_word(input.data() + at), SEPARATORS_END) == 0)
+        const uint64_t word = load_word(input.data() + at);
+        if (bytes_below(word, SEPARATORS_END) == 0)
             continue;
-        for (size_t each = at; each < at + WORD_BYTES; ++each) {
-            if (is_record_separator(input[each]))
-                return each;
-        }
+        const uint64_t separators = separator_bytes(word);
+        if (separators != 0)
+            return at + first_marked_byte(separators);
     }
     for (; at < near; ++at) {
         if (is_record_separator(input[at]))
