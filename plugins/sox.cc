@@ -14,16 +14,25 @@ constexpr std::string_view ABORTED_LINE = "Aborted.";
 
 constexpr std::string_view ERROR_START = "sox FAIL";
 constexpr std::string_view WARNING_START = "sox WARN";
+constexpr std::string_view MESSAGE_START = "sox ";
+static_assert(ERROR_START.starts_with(MESSAGE_START) && WARNING_START.starts_with(MESSAGE_START));
 
 // sox writes a message that comes in mid-run right after the status line,
 // with no line break between them: the message runs from its start to the
 // end of the record.
 RecordReading read_message(std::string_view text)
 {
-    const size_t error = find_text(text, ERROR_START);
-    if (error != std::string_view::npos)
-        return {RECORD_ERROR, 0.0, trim_blanks(text_part(text, error))};
-    const size_t warning = find_text(text, WARNING_START);
+    // Both start "sox ": one search for that finds either, the first
+    // failure counting before any warning.
+    size_t warning = std::string_view::npos;
+    for (size_t at = find_text(text, MESSAGE_START); at != std::string_view::npos;
+         at = find_text(text, MESSAGE_START, at + 1)) {
+        const std::string_view message = text_part(text, at);
+        if (message.starts_with(ERROR_START))
+            return {RECORD_ERROR, 0.0, trim_blanks(message)};
+        if (warning == std::string_view::npos && message.starts_with(WARNING_START))
+            warning = at;
+    }
     if (warning != std::string_view::npos)
         return {RECORD_WARNING, 0.0, trim_blanks(text_part(text, warning))};
     return {};
