@@ -32,6 +32,14 @@ TEST(RecordCutting, CutsAtEachSeparatorAndPassesOverEmptyRecords)
 {
     EXPECT_EQ(records_of({"a\rb\nc\bd\r\n\b\b\be\r"}), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(records_of({"\r\n\b"}), std::vector<std::string>{});
+    // Runs of separators longer than a word, passed over a word at a time,
+    // of every length around one.
+    for (size_t run = 1; run <= 26; ++run) {
+        const std::string separators = std::string(run / 2, '\b') + std::string(run - run / 2, '\r');
+        EXPECT_EQ(records_of({"a" + separators + "b" + separators + "\tc" + separators}),
+                  (std::vector<std::string>{"a", "b", "\tc"}))
+            << run;
+    }
 }
 
 // The cutter passes over eight bytes at a time where none is a control
