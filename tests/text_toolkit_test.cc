@@ -149,20 +149,30 @@ TEST(TextUtf8, StrictCharactersOnly)
 struct BytePair {
     char a;
     char b;
+    std::string_view spinner;
     bool alike;
 };
 
+constexpr std::string_view SPINNER = "|/-\\";
+
 // Pairs next to the digits' edges ('/' before '0', ':' after '9'), a byte
-// with a digit's low nibble but not its high one, and bytes past ASCII.
+// with a digit's low nibble but not its high one, and bytes past ASCII; a
+// spinner's characters, alike to one another with it named, but neither to
+// a digit nor to any other byte, and without it bytes as any other.
 constexpr BytePair BYTE_PAIRS[] = {
-    {'3', '7', true},     {'0', '9', true},      {'5', '5', true},   {'%', '%', true},  {'\xb5', '\xb5', true},
-    {'a', 'b', false},    {'7', ':', false},     {'/', '0', false},  {'5', 'x', false}, {'\xb5', '\xb9', false},
-    {'\xb5', '5', false}, {'\x35', '\x75', false}, {' ', '0', false}, {'\0', '0', false},
+    {'3', '7', "", true},          {'0', '9', "", true},        {'5', '5', "", true},
+    {'%', '%', "", true},          {'\xb5', '\xb5', "", true},  {'a', 'b', "", false},
+    {'7', ':', "", false},         {'/', '0', "", false},       {'5', 'x', "", false},
+    {'\xb5', '\xb9', "", false},   {'\xb5', '5', "", false},    {'\x35', '\x75', "", false},
+    {' ', '0', "", false},         {'\0', '0', "", false},      {'|', '/', "", false},
+    {'|', '/', SPINNER, true},     {'-', '\\', SPINNER, true},  {'3', '7', SPINNER, true},
+    {'|', '1', SPINNER, false},    {'/', 'x', SPINNER, false},  {'-', '+', SPINNER, false},
 };
 
+// Every byte of records of every length, up to two vector strides.
 TEST(TextAlike, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
 {
-    const std::string pattern = "Encoding frame: 3/1149 (0%) |\xe2\x96\x88[ 19.0%]";
+    const std::string pattern = "\t[ 19.0%] [ 0m01s remaining] | Encoding frame: 3/1149 (0%) |\xe2\x96\x88";
     for (size_t size = 1; size <= pattern.size(); ++size) {
         for (size_t at = 0; at < size; ++at) {
             for (const BytePair& pair : BYTE_PAIRS) {
@@ -170,52 +180,25 @@ TEST(TextAlike, TellsRecordsAlikeButForDigitsApartAtEveryByteOfEveryLength)
                 std::string b = a;
                 a[at] = pair.a;
                 b[at] = pair.b;
-                EXPECT_EQ(alike_but_digits(a, b), pair.alike)
-                    << size << " bytes, at " << at << ": " << int(pair.a) << " and " << int(pair.b);
+                const std::string where = std::to_string(size) + " bytes, at " + std::to_string(at) + ": " +
+                                          std::to_string(pair.a) + " and " + std::to_string(pair.b);
+                EXPECT_EQ(alike_but_digits(a, b, pair.spinner), pair.alike) << where;
                 // A record shorter than a word, at the start of a longer text.
                 if (size < WORD_BYTES) {
                     const std::string text = a + "\r[ 1234]";
-                    EXPECT_EQ(starts_alike(text.data(), short_record(b)), pair.alike) << size << " bytes, at " << at;
+                    EXPECT_EQ(starts_alike(text.data(), short_record(b), pair.spinner), pair.alike) << where;
                 }
                 // Digits that differ elsewhere change nothing.
                 a[0] = '1';
                 b[0] = '8';
                 if (at != 0) {
-                    EXPECT_EQ(alike_but_digits(a, b), pair.alike) << size << " bytes, at " << at;
+                    EXPECT_EQ(alike_but_digits(a, b, pair.spinner), pair.alike) << where;
                 }
             }
         }
     }
     EXPECT_FALSE(alike_but_digits("[ 100]", "[ 1000]"));
     EXPECT_TRUE(alike_but_digits("", ""));
-}
-
-// A spinner's characters alike to one another, as digits are, but neither
-// to a digit nor to any other byte; in records long enough for a vector
-// stride as well.
-constexpr BytePair SPINNER_PAIRS[] = {
-    {'|', '/', true}, {'-', '\\', true}, {'|', '|', true},  {'3', '7', true},
-    {'|', '1', false}, {'/', 'x', false}, {'-', '+', false}, {'a', 'b', false},
-};
-
-TEST(TextAlike, TellsRecordsAlikeButForDigitsAndASpinnerApart)
-{
-    constexpr std::string_view spinner = "|/-\\";
-    const std::string pattern = "\t[ 19.0%] [ 0m01s remaining] | [ 19.0%] [ 0m01s remaining] |";
-    for (size_t size = 1; size <= pattern.size(); ++size) {
-        for (size_t at = 0; at < size; ++at) {
-            for (const BytePair& pair : SPINNER_PAIRS) {
-                std::string a = pattern.substr(0, size);
-                std::string b = a;
-                a[at] = pair.a;
-                b[at] = pair.b;
-                EXPECT_EQ(alike_but_digits(a, b, spinner), pair.alike)
-                    << size << " bytes, at " << at << ": " << pair.a << " and " << pair.b;
-            }
-        }
-    }
-    // Without one, a spinner's characters are bytes as any other.
-    EXPECT_FALSE(alike_but_digits("[ 19.0%] |", "[ 19.0%] /"));
 }
 
 } // namespace
