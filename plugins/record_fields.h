@@ -10,6 +10,7 @@
 #include "text_part.h"
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,9 +30,10 @@ public:
 
 private:
     static constexpr size_t BITS_PER_WORD = 64;
+    static constexpr size_t BYTE_VALUES = UCHAR_MAX + 1;
     static constexpr size_t index(char byte) { return static_cast<unsigned char>(byte) / BITS_PER_WORD; }
     static constexpr uint64_t bit(char byte) { return uint64_t{1} << (static_cast<unsigned char>(byte) % BITS_PER_WORD); }
-    std::array<uint64_t, 256 / BITS_PER_WORD> bits_{};
+    std::array<uint64_t, BYTE_VALUES / BITS_PER_WORD> bits_{};
 };
 
 // An encoder's messages known by how they start, and the set of the bytes

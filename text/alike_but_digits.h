@@ -30,7 +30,7 @@ constexpr size_t VECTOR_STRIDE = 32;
 }
 
 // True when `a` and `b` differ other than as two digits or two of `turning`.
-[[nodiscard]] constexpr bool unlike(char a, char b, std::string_view turning)
+[[nodiscard]] constexpr bool unlike_but_turning(char a, char b, std::string_view turning)
 {
     return unlike(a, b) != 0 && !(turning.find(a) != std::string_view::npos && turning.find(b) != std::string_view::npos);
 }
@@ -108,7 +108,7 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     if (a.size() >= WORD_BYTES)
         return !words_unlike(load_word(a.data()), load_word(b.data()), turning);
     for (; end > 0; --end) {
-        if (unlike(a[end - 1], b[end - 1], turning))
+        if (unlike_but_turning(a[end - 1], b[end - 1], turning))
             return false;
     }
     return true;

@@ -46,8 +46,8 @@ constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
 // search. Longer texts go to that search.
 constexpr size_t WORD_SEARCH_MOST = 64;
 
-// Where `byte` first is in the `size` bytes at `at`, or nullptr: memchr,
-// quicker on a few tens of bytes.
+// Where `byte` first is in the `size` bytes at `at`, or nullptr, as memchr
+// says.
 [[nodiscard]] inline const char* find_byte(const char* at, size_t size, char byte)
 {
     if (size > WORD_SEARCH_MOST)
