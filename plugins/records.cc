@@ -23,15 +23,6 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
     return found == nullptr ? 0 : input.size() - static_cast<size_t>(found - input.data());
 }
 
-// The high bit of each byte of `word` that is a separator, and of no other.
-[[nodiscard]] constexpr uint64_t separator_bytes(uint64_t word)
-{
-    uint64_t separators = 0;
-    for (const char each : RECORD_SEPARATORS)
-        separators |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
-    return separators & HIGH_BITS;
-}
-
 // Most records are short (TooLAME's are seven bytes): their first bytes are
 // looked at a word at a time, which costs less than a call of the
 // vectorised search for each separator.
@@ -49,7 +40,7 @@ constexpr size_t LOOKED_AT_FIRST = 64;
         const uint64_t word = load_word(input.data() + at);
         if (bytes_below(word, SEPARATORS_END) == 0)
             continue;
-        const uint64_t separators = separator_bytes(word);
+        const uint64_t separators = bytes_among(word, RECORD_SEPARATORS);
         if (separators != 0)
             return at + first_marked_byte(separators);
     }

@@ -60,15 +60,6 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     return other_high_nibble | over_nine;
 }
 
-// The high bit of each byte of `word` that is one of `turning`.
-[[nodiscard]] constexpr uint64_t turning_bytes(uint64_t word, std::string_view turning)
-{
-    uint64_t found = 0;
-    for (const char each : turning)
-        found |= ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(each)));
-    return found & HIGH_BITS;
-}
-
 // True when the words `a` and `b` differ somewhere other than as two digits
 // or two of `turning`.
 [[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b, std::string_view turning)
@@ -77,7 +68,7 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     // Only the word where a spinner turned is looked at for it.
     if (unlike_digits == 0 || turning.empty())
         return unlike_digits != 0;
-    return (unlike_digits & ~(turning_bytes(a, turning) & turning_bytes(b, turning))) != 0;
+    return (unlike_digits & ~(bytes_among(a, turning) & bytes_among(b, turning))) != 0;
 }
 
 } // namespace alike_detail

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr size_t WORD_BYTES = sizeof(uint64_t);
 constexpr uint64_t EACH_BYTE = 0x0101010101010101ULL;
@@ -28,6 +29,21 @@ constexpr uint64_t LOW_SEVEN_BITS = EACH_BYTE * 0x7f;
 [[nodiscard]] constexpr uint64_t nonzero_bytes(uint64_t word)
 {
     return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & HIGH_BITS;
+}
+
+// The high bit of each byte of `word` that is `byte`, and of no other.
+[[nodiscard]] constexpr uint64_t bytes_equal(uint64_t word, char byte)
+{
+    return ~nonzero_bytes(word ^ (EACH_BYTE * static_cast<unsigned char>(byte))) & HIGH_BITS;
+}
+
+// The high bit of each byte of `word` that is one of `bytes`, and of no other.
+[[nodiscard]] constexpr uint64_t bytes_among(uint64_t word, std::string_view bytes)
+{
+    uint64_t found = 0;
+    for (const char each : bytes)
+        found |= bytes_equal(word, each);
+    return found;
 }
 
 // Not zero when a byte of `word` is below `limit`, which is at most 0x80:

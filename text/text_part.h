@@ -52,10 +52,9 @@ constexpr size_t WORD_SEARCH_MOST = 64;
 {
     if (size > WORD_SEARCH_MOST)
         return static_cast<const char*>(memchr(at, byte, size));
-    const uint64_t pattern = EACH_BYTE * static_cast<unsigned char>(byte);
     size_t done = 0;
     for (; done + WORD_BYTES <= size; done += WORD_BYTES) {
-        const uint64_t found = ~nonzero_bytes(load_word(at + done) ^ pattern) & HIGH_BITS;
+        const uint64_t found = bytes_equal(load_word(at + done), byte);
         if (found != 0)
             return at + done + first_marked_byte(found);
     }
