@@ -44,31 +44,22 @@ void extend_run(ChunkCut* cut, std::string_view record)
 }
 
 // Passes over the whole records at the front of `chunk`, which starts a
-// record, that are alike but for digits and `spinner` to the run's shape,
+// record, that `alike` tells are alike to the run's shape of `size` bytes,
 // adding them to the run: a record of the shape's size with a separator
 // after it, which costs less than cutting it as any record.
-void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view spinner)
+template <typename Alike>
+void pass_records(ChunkCut* cut, std::string_view* chunk, size_t size, Alike alike)
 {
     // Kept apart from `cut` until the run's end, where TooLAME's runs are
     // thousands of records long.
-    const std::string_view shape = cut->shape;
     std::string_view rest = *chunk;
     std::string_view first;
     std::string_view last;
-    const ShortRecord short_shape = shape.size() < WORD_BYTES ? short_record(shape) : ShortRecord();
-    // Without a spinner the comparison is compiled for digits alone, as
-    // most encoders need it.
-    const auto alike = [shape, spinner, short_shape](std::string_view text) {
-        if (shape.size() < WORD_BYTES && text.size() >= WORD_BYTES)
-            return starts_alike(text.data(), short_shape, spinner);
-        const std::string_view record = text_part(text, 0, shape.size());
-        return spinner.empty() ? alike_but_digits(record, shape) : alike_but_digits(record, shape, spinner);
-    };
-    while (rest.size() > shape.size() && is_record_separator(rest[shape.size()]) && alike(rest)) {
-        last = text_part(rest, 0, shape.size());
+    while (rest.size() > size && is_record_separator(rest[size]) && alike(rest)) {
+        last = text_part(rest, 0, size);
         if (first.empty())
             first = last;
-        rest.remove_prefix(shape.size() + 1);
+        rest.remove_prefix(size + 1);
         while (!rest.empty() && is_record_separator(rest.front()))
             rest.remove_prefix(1);
     }
@@ -77,6 +68,32 @@ void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view
         extend_run(cut, last);
     }
     *chunk = rest;
+}
+
+// Passes over the records at the front of `chunk` that are alike but for
+// digits and `spinner` to the run's shape. Each kind of comparison has its
+// loop of its own: without a spinner it is compiled for digits alone, as
+// most encoders need it, and a shape shorter than a word is compared as one.
+void pass_alike_records(ChunkCut* cut, std::string_view* chunk, std::string_view spinner)
+{
+    const std::string_view shape = cut->shape;
+    const auto alike_record = [shape, spinner](std::string_view text) {
+        const std::string_view record = text_part(text, 0, shape.size());
+        return spinner.empty() ? alike_but_digits(record, shape) : alike_but_digits(record, shape, spinner);
+    };
+    if (shape.size() >= WORD_BYTES) {
+        if (spinner.empty())
+            pass_records(cut, chunk, shape.size(), [shape](std::string_view text) {
+                return alike_but_digits(text_part(text, 0, shape.size()), shape);
+            });
+        else
+            pass_records(cut, chunk, shape.size(), alike_record);
+        return;
+    }
+    const ShortRecord short_shape = short_record(shape);
+    pass_records(cut, chunk, shape.size(), [short_shape, spinner, alike_record](std::string_view text) {
+        return text.size() >= WORD_BYTES ? starts_alike(text.data(), short_shape, spinner) : alike_record(text);
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "record_fields.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,11 +27,13 @@ constexpr std::string_view NAME_END = ": ";
 // A file of several that flac cannot open it names in its error alone.
 constexpr std::string_view OPEN_FAILURE = "ERROR: can't open input file ";
 
-constexpr std::string_view ERROR_WORD = "ERROR";
-constexpr std::string_view WARNING_WORD = "WARNING";
-// A frame the decoder could not read: it goes on with the next one, and
-// ends with an ERROR line unless told to go on through errors (-F).
-constexpr std::string_view LOST_FRAME = "*** Got error code";
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 3>{{
+    {"ERROR", RECORD_ERROR},
+    {"WARNING", RECORD_WARNING},
+    // A frame the decoder could not read: it goes on with the next one, and
+    // ends with an ERROR line unless told to go on through errors (-F).
+    {"*** Got error code", RECORD_WARNING},
+}});
 
 // The figure that ends where "% complete" starts. Returns 0 and sets
 // `percent`, or -1 when no digit stands right before it.
@@ -75,16 +78,9 @@ bool is_decode_closing(std::string_view record)
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    RecordReading reading;
-    if (message_line(record, ERROR_WORD, &reading.message) == 0) {
-        reading.kind = RECORD_ERROR;
+    RecordReading reading = message_by_word(record, MESSAGES);
+    if (reading.kind != RECORD_NOTHING)
         return reading;
-    }
-    if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
-        message_line(record, LOST_FRAME, &reading.message) == 0) {
-        reading.kind = RECORD_WARNING;
-        return reading;
-    }
     if (is_closing(record) || is_decode_closing(record)) {
         reading.kind = RECORD_CLOSING;
         return reading;

@@ -3,6 +3,7 @@
 
 #include "record_fields.h"
 
+#include <array>
 #include <cstddef>
 
 namespace musepack {
@@ -17,15 +18,19 @@ constexpr std::string_view COLUMN_GAP = " |";
 constexpr std::string_view NUMBER_CHARACTERS = "0123456789.";
 constexpr double PERCENT_COMPLETE = 100.0;
 
-constexpr std::string_view ERROR_WORD = "ERROR";
-constexpr std::string_view WARNING_WORD = "WARNING";
-// mpcenc's warning about a WAVE header whose length does not match the file.
-constexpr std::string_view HEADER_WARNING = "WAVE file has incorrect header";
+// Errors before warnings, as a record may hold two of these words.
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 4>{{
+    {"ERROR", RECORD_ERROR},
+    // mpcenc's refusal to overwrite an output.
+    {"*** Canceled overwrite ***", RECORD_ERROR},
+    {"WARNING", RECORD_WARNING},
+    // mpcenc's warning about a WAVE header whose length does not match the file.
+    {"WAVE file has incorrect header", RECORD_WARNING},
+}});
 // mpcdec's last line, after the count of samples.
 constexpr std::string_view DECODER_CLOSING = " samples decoded in ";
-// mpcenc's question before it overwrites an output, and its refusal.
+// mpcenc's question before it overwrites an output.
 constexpr std::string_view OVERWRITE_QUESTION = "already exists, overwrite";
-constexpr std::string_view OVERWRITE_CANCELED = "*** Canceled overwrite ***";
 
 // Where the run of number characters that ends at `end` starts.
 size_t number_start(std::string_view text, size_t end)
@@ -90,17 +95,9 @@ size_t bitrate_unit(std::string_view record)
 
 RecordReading parse_record(std::string_view record, const PluginArguments& /*arguments*/)
 {
-    RecordReading reading;
-    if (message_line(record, ERROR_WORD, &reading.message) == 0 ||
-        message_line(record, OVERWRITE_CANCELED, &reading.message) == 0) {
-        reading.kind = RECORD_ERROR;
+    RecordReading reading = message_by_word(record, MESSAGES);
+    if (reading.kind != RECORD_NOTHING)
         return reading;
-    }
-    if (message_line(record, WARNING_WORD, &reading.message) == 0 ||
-        message_line(record, HEADER_WARNING, &reading.message) == 0) {
-        reading.kind = RECORD_WARNING;
-        return reading;
-    }
     if (is_decoder_closing(record)) {
         reading.kind = RECORD_CLOSING;
         return reading;

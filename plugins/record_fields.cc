@@ -20,6 +20,24 @@ bool starts_with_word(std::string_view text, std::string_view word)
     return rest.empty() || rest.front() == ':' || is_blank(rest.front());
 }
 
+// What follows the first ": " of `text`, where an encoder names its input
+// before a message; empty when there is none. Looked for by the colon with
+// the blank checked in place, as a status line's times ("0:00.0") hold
+// colons with no blank after them.
+std::string_view after_name(std::string_view text)
+{
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data(); at < end; ++at) {
+        at = find_byte(at, static_cast<size_t>(end - at), NAME_END.front());
+        if (at == nullptr)
+            return {};
+        const std::string_view rest(at, static_cast<size_t>(end - at));
+        if (rest.starts_with(NAME_END))
+            return text_part(rest, NAME_END.size());
+    }
+    return {};
+}
+
 // Reads a whole count at the start of `text`; returns the bytes it took, 0 for none.
 size_t read_count(std::string_view text, double* count)
 {
@@ -43,21 +61,20 @@ RecordReading message_by_prefix(std::string_view record, std::span<const Message
     return {};
 }
 
-int message_line(std::string_view record, std::string_view word, std::string_view* message)
+RecordReading message_by_word(std::string_view record, std::span<const MessagePrefix> words, const ByteSet& first_bytes)
 {
-    // Most records hold no such word; a search for it is the quickest no.
-    if (!holds_text(record, word))
-        return -1;
     const std::string_view text = trim_blanks(record);
-    if (text.empty())
-        return -1;
-    const size_t name_end = find_text(text, NAME_END);
-    const bool after_name = name_end != std::string_view::npos &&
-                            starts_with_word(text_part(text, name_end + NAME_END.size()), word);
-    if (!starts_with_word(text, word) && !after_name)
-        return -1;
-    *message = text;
-    return 0;
+    const std::string_view named = after_name(text);
+    // Most records start with none of the words, after a name or not: told in one step.
+    const bool at_start = !text.empty() && first_bytes.holds(text.front());
+    const bool at_named = !named.empty() && first_bytes.holds(named.front());
+    if (!at_start && !at_named)
+        return {};
+    for (const MessagePrefix& known : words) {
+        if ((at_start && starts_with_word(text, known.prefix)) || (at_named && starts_with_word(named, known.prefix)))
+            return {known.kind, 0.0, text};
+    }
+    return {};
 }
 
 size_t read_percent(std::string_view text, double* fraction, DecimalMarks marks)

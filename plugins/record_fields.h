@@ -88,11 +88,19 @@ template <size_t N>
     return false;
 }
 
-// Returns 0 and sets `message` to the record without the blanks around it
-// when the record, so trimmed, starts with `word`, or holds ": " and `word`
-// right after its first colon ("x.wav: WARNING: ..."); `word` must end there,
-// at a colon, a blank or the end. Returns -1 otherwise.
-[[nodiscard]] int message_line(std::string_view record, std::string_view word, std::string_view* message);
+// The record, its blanks trimmed, as a warning or error when, so trimmed,
+// it starts with one of `words` as a word of its own, or holds ": " and the
+// word right after its first colon ("x.wav: WARNING: ..."): the first of
+// `words`, in their order, found so. A word ends at a colon, a blank or the
+// end. RECORD_NOTHING otherwise.
+[[nodiscard]] RecordReading message_by_word(std::string_view record, std::span<const MessagePrefix> words,
+                                            const ByteSet& first_bytes);
+
+template <size_t N>
+[[nodiscard]] RecordReading message_by_word(std::string_view record, const MessagePrefixes<N>& words)
+{
+    return message_by_word(record, words.known, words.first_bytes);
+}
 
 // Reads a percentage at the start of `text`: blanks, an encoder's figure
 // (ENCODER_FIGURE: digits, then optionally a decimal mark of `marks` and

@@ -20,8 +20,10 @@ constexpr std::string_view TOTAL_RULE =
 constexpr char COUNTER_START = '[';
 constexpr char COUNTER_END = ']';
 constexpr std::string_view CLOSING = "Hit end of audio data";
-constexpr std::string_view ERROR_WORD = "ERROR";
-constexpr std::string_view FAILURE_START = "Could not";
+constexpr MessagePrefixes MESSAGES(std::array<MessagePrefix, 2>{{
+    {"ERROR", RECORD_ERROR},
+    {"Could not", RECORD_ERROR},
+}});
 
 // The counter that ends at `end`, its closing bracket: the opening bracket,
 // blanks, digits. Returns 0 and sets `count`, or -1. Looks no further than
@@ -121,12 +123,9 @@ int read_arguments(const Plugin& plugin, int argc, char** argv, PluginArguments*
 
 RecordReading parse_record(std::string_view record, const PluginArguments& arguments)
 {
-    RecordReading reading;
-    if (message_line(record, ERROR_WORD, &reading.message) == 0 ||
-        message_line(record, FAILURE_START, &reading.message) == 0) {
-        reading.kind = RECORD_ERROR;
+    RecordReading reading = message_by_word(record, MESSAGES);
+    if (reading.kind != RECORD_NOTHING)
         return reading;
-    }
     if (holds_text(record, CLOSING)) {
         reading.kind = RECORD_CLOSING;
         return reading;

@@ -97,16 +97,40 @@ TEST(ConsoleText, ColourEscapesAreRemoved)
     EXPECT_EQ(without_escapes("012\x1b[K3456789", small), "01234567");
 }
 
-TEST(MessageLine, FindsTheWordAtTheStartOrAfterTheName)
+TEST(MessageByWord, FindsTheFirstWordAtTheStartOrAfterTheName)
 {
-    std::string_view message;
-    ASSERT_EQ(message_line("  ERROR: can't open ", "ERROR", &message), 0);
-    EXPECT_EQ(message, "ERROR: can't open");
-    ASSERT_EQ(message_line("x.wav: WARNING: skipping", "WARNING", &message), 0);
-    EXPECT_EQ(message, "x.wav: WARNING: skipping");
-    EXPECT_EQ(message_line("ERRORS.wav: 42% complete", "WARNING", &message), -1);
-    EXPECT_EQ(message_line("x.wav: 4% complete, no ERROR", "ERROR", &message), -1);
-    EXPECT_EQ(message_line("", "ERROR", &message), -1);
+    constexpr MessagePrefixes words(std::array<MessagePrefix, 3>{{
+        {"ERROR", RECORD_ERROR},
+        {"WARNING", RECORD_WARNING},
+        {"*** Got error code", RECORD_WARNING},
+    }});
+    struct Case {
+        std::string_view record;
+        RecordKind kind;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"  ERROR: can't open ", RECORD_ERROR, "ERROR: can't open"},
+        {"x.wav: WARNING: skipping", RECORD_WARNING, "x.wav: WARNING: skipping"},
+        {"WARNING", RECORD_WARNING, "WARNING"},
+        {"*** Got error code 3:FRAME_CRC_MISMATCH", RECORD_WARNING, "*** Got error code 3:FRAME_CRC_MISMATCH"},
+        // The earlier word wins, wherever each stands.
+        {"WARNING: x.wav: ERROR here", RECORD_WARNING, "WARNING: x.wav: ERROR here"},
+        {"x.wav: ERROR: WARNING", RECORD_ERROR, "x.wav: ERROR: WARNING"},
+        // Only the first ": " names: a later one, or a colon with no blank, does not.
+        {"0:00.0 x: y: WARNING", RECORD_NOTHING, ""},
+        {"0:00.0 x: WARNING", RECORD_WARNING, "0:00.0 x: WARNING"},
+        {"ERRORS.wav: 42% complete", RECORD_NOTHING, ""},
+        {"x.wav: 4% complete, no ERROR", RECORD_NOTHING, ""},
+        {"x.wav:WARNING", RECORD_NOTHING, ""},
+        {"x.wav: ", RECORD_NOTHING, ""},
+        {"", RECORD_NOTHING, ""},
+    };
+    for (const Case& each : cases) {
+        const RecordReading reading = message_by_word(each.record, words);
+        EXPECT_EQ(reading.kind, each.kind) << each.record;
+        EXPECT_EQ(reading.message, each.message) << each.record;
+    }
 }
 
 } // namespace

@@ -89,7 +89,10 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
             return false;
     }
     for (; end >= WORD_BYTES; end -= WORD_BYTES) {
-        if (words_unlike(load_word(a.data() + end - WORD_BYTES), load_word(b.data() + end - WORD_BYTES), turning))
+        const uint64_t a_word = load_word(a.data() + end - WORD_BYTES);
+        const uint64_t b_word = load_word(b.data() + end - WORD_BYTES);
+        // Most words of a run's records are the same bytes: only a figure changes.
+        if (a_word != b_word && words_unlike(a_word, b_word, turning))
             return false;
     }
     if (end == 0)
