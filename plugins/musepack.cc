@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view BITRATE_UNIT = "kbps";
 constexpr char UNIT_GAP = ' ';
 // Between the columns: blanks, and '|' in some builds.
-constexpr std::string_view COLUMN_GAP = " |";
-constexpr std::string_view NUMBER_CHARACTERS = "0123456789.";
+constexpr char COLUMN_BAR = '|';
+constexpr char DECIMAL_POINT_CHARACTER = '.';
 constexpr double PERCENT_COMPLETE = 100.0;
 
 // Errors before warnings, as a record may hold two of these words.
@@ -32,13 +32,24 @@ constexpr std::string_view DECODER_CLOSING = " samples decoded in ";
 // mpcenc's question before it overwrites an output.
 constexpr std::string_view OVERWRITE_QUESTION = "already exists, overwrite";
 
-// Where the run of number characters that ends at `end` starts.
+// A figure's characters: digits and the decimal point.
+bool is_number_character(char c)
+{
+    return is_decimal_digit(c) || c == DECIMAL_POINT_CHARACTER;
+}
+
+bool is_column_gap(char c)
+{
+    return c == ' ' || c == COLUMN_BAR;
+}
+
+// Where the run of number characters that ends at `end` starts. Looked for
+// byte by byte: a figure is a few bytes long.
 size_t number_start(std::string_view text, size_t end)
 {
-    if (end == 0)
-        return 0;
-    const size_t before = text.find_last_not_of(NUMBER_CHARACTERS, end - 1);
-    return before == std::string_view::npos ? 0 : before + 1;
+    while (end > 0 && is_number_character(text[end - 1]))
+        --end;
+    return end;
 }
 
 // Reads `text`, a run of number characters, as one figure ("45.1").
@@ -59,10 +70,11 @@ int percentage_before(std::string_view record, size_t unit, double* percent)
     const size_t bitrate_start = number_start(record, unit);
     if (bitrate_start == unit || bitrate_start == 0)
         return -1;
-    const size_t gap = record.find_last_not_of(COLUMN_GAP, bitrate_start - 1);
-    if (gap == std::string_view::npos || gap + 1 == bitrate_start)
+    size_t end = bitrate_start;
+    while (end > 0 && is_column_gap(record[end - 1]))
+        --end;
+    if (end == 0 || end == bitrate_start)
         return -1;
-    const size_t end = gap + 1;
     const size_t start = number_start(record, end);
     const std::string_view figure = text_part(record, start, end - start);
     // mpcenc prints "%5.1f", which puts no zero before another digit. Read,

@@ -23,10 +23,10 @@ constexpr size_t LOOK_AGAIN = SIZE_MAX;
     return found == nullptr ? 0 : input.size() - static_cast<size_t>(found - input.data());
 }
 
-// Most records are short (TooLAME's are seven bytes): their first bytes are
-// looked at a word at a time, which costs less than a call of the
-// vectorised search for each separator.
-constexpr size_t LOOKED_AT_FIRST = 64;
+// Most records are short (TooLAME's are seven bytes, mpcenc's status lines
+// 77): their first bytes are looked at a word at a time, which costs less
+// than a call of the vectorised search for each separator.
+constexpr size_t LOOKED_AT_FIRST = 128;
 
 // Where the first separator in `input` is, or its size. Past its first few
 // bytes, each separator is looked for by the C library's vectorised search

@@ -43,13 +43,13 @@ TEST(RecordCutting, CutsAtEachSeparatorAndPassesOverEmptyRecords)
 }
 
 // The cutter passes over eight bytes at a time where none is a control
-// byte, over a record's first 64 bytes: a separator, or a control byte that
-// is none, at every place of a word, in a chunk of every length around it
-// and past those 64 bytes; and a separator after a tab in the same word.
+// byte, over a record's first 128 bytes: a separator, or a control byte
+// that is none, at every place of a word, in a chunk of every length around
+// it and past those 128 bytes; and a separator after a tab in the same word.
 TEST(RecordCutting, FindsEachSeparatorAtEveryPlaceOfAWord)
 {
     for (const char control : "\r\n\b\t\x0c\x0e\x01\x7f\x80"sv) {
-        for (size_t length = 1; length <= 80; ++length) {
+        for (size_t length = 1; length <= 144; ++length) {
             for (size_t at = 0; at < length; ++at) {
                 std::string chunk(length, 'x');
                 chunk[at] = control;
