@@ -58,6 +58,12 @@ constexpr size_t WORD_SEARCH_MOST = 64;
         if (found != 0)
             return at + done + first_marked_byte(found);
     }
+    // The last bytes in a word that ends with the text, its first bytes
+    // already looked at.
+    if (done < size && size >= WORD_BYTES) {
+        const uint64_t found = bytes_equal(load_word(at + size - WORD_BYTES), byte);
+        return found == 0 ? nullptr : at + size - WORD_BYTES + first_marked_byte(found);
+    }
     for (; done < size; ++done) {
         if (at[done] == byte)
             return at + done;
