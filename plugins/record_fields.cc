@@ -21,21 +21,11 @@ bool starts_with_word(std::string_view text, std::string_view word)
 }
 
 // What follows the first ": " of `text`, where an encoder names its input
-// before a message; empty when there is none. Looked for by the colon with
-// the blank checked in place, as a status line's times ("0:00.0") hold
-// colons with no blank after them.
+// before a message; empty when there is none.
 std::string_view after_name(std::string_view text)
 {
-    const char* const end = text.data() + text.size();
-    for (const char* at = text.data(); at < end; ++at) {
-        at = find_byte(at, static_cast<size_t>(end - at), NAME_END.front());
-        if (at == nullptr)
-            return {};
-        const std::string_view rest(at, static_cast<size_t>(end - at));
-        if (rest.starts_with(NAME_END))
-            return text_part(rest, NAME_END.size());
-    }
-    return {};
+    const size_t end = find_text(text, NAME_END);
+    return end == std::string_view::npos ? std::string_view() : text_part(text, end + NAME_END.size());
 }
 
 // Reads a whole count at the start of `text`; returns the bytes it took, 0 for none.
