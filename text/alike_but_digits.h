@@ -10,6 +10,8 @@
 
 #include <string.h>
 
+#include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,10 +31,20 @@ constexpr size_t VECTOR_STRIDE = 32;
     return static_cast<unsigned char>(static_cast<int>(a != b) & (both_digits ^ 1));
 }
 
+// True when `c` is one of `turning`, compared one by one: a spinner has a
+// few characters, fewer than a call of the C library's search would cost.
+[[nodiscard]] constexpr bool is_turning(char c, std::string_view turning)
+{
+    bool found = false;
+    for (const char each : turning)
+        found |= c == each;
+    return found;
+}
+
 // True when `a` and `b` differ other than as two digits or two of `turning`.
 [[nodiscard]] constexpr bool unlike_but_turning(char a, char b, std::string_view turning)
 {
-    return unlike(a, b) != 0 && !(turning.find(a) != std::string_view::npos && turning.find(b) != std::string_view::npos);
+    return unlike(a, b) != 0 && !(is_turning(a, turning) && is_turning(b, turning));
 }
 
 // True when the strides at `a` and `b` differ somewhere other than as two digits.
@@ -65,10 +77,16 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
 [[nodiscard]] constexpr bool words_unlike(uint64_t a, uint64_t b, std::string_view turning)
 {
     const uint64_t unlike_digits = nonzero_bytes(a ^ b) & (non_digit_bytes(a) | non_digit_bytes(b));
-    // Only the word where a spinner turned is looked at for it.
     if (unlike_digits == 0 || turning.empty())
         return unlike_digits != 0;
-    return (unlike_digits & ~(bytes_among(a, turning) & bytes_among(b, turning))) != 0;
+    // Only the bytes that differ so are looked at for a spinner: where it
+    // turned, one. Each is marked by its high bit; the shift brings it down.
+    for (uint64_t left = unlike_digits; left != 0; left &= left - 1) {
+        const int shift = std::countr_zero(left) & ~(CHAR_BIT - 1);
+        if (!is_turning(static_cast<char>(a >> shift), turning) || !is_turning(static_cast<char>(b >> shift), turning))
+            return true;
+    }
+    return false;
 }
 
 } // namespace alike_detail
