@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "console_text.h"
 
-#include "escapes.h"
-#include "text_part.h"
-
 #include <algorithm>
 #include <cstddef>
 
-std::string_view without_escapes(std::string_view text, std::span<char> room)
+std::string_view without_escapes_from(std::string_view text, const char* escape, std::span<char> room)
 {
-    const char* escape = find_byte(text.data(), text.size(), ESCAPE);
-    if (escape == nullptr)
-        return text;
     const size_t first = static_cast<size_t>(escape - text.data());
     // Escapes that end the text leave what comes before them, which needs
     // no copy: lame ends each line of its panel with one, "\x1b[K".

@@ -55,10 +55,15 @@ struct MessagePrefixes {
 [[nodiscard]] RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes,
                                               const ByteSet& first_bytes);
 
+// Inline, as most records start with none of the prefixes and are told so
+// without a call.
 template <size_t N>
 [[nodiscard]] RecordReading message_by_prefix(std::string_view record, const MessagePrefixes<N>& prefixes)
 {
-    return message_by_prefix(record, prefixes.known, prefixes.first_bytes);
+    const std::string_view start = skip_blanks(record);
+    if (start.empty() || !prefixes.first_bytes.holds(start.front()))
+        return {};
+    return message_by_prefix(start, prefixes.known, prefixes.first_bytes);
 }
 
 // Texts a message ends with (": Permission denied"), and the set of their
