@@ -38,8 +38,14 @@ constexpr size_t LOOKED_AT_FIRST = 128;
     size_t at = 0;
     for (; at + WORD_BYTES <= near; at += WORD_BYTES) {
         const uint64_t word = load_word(input.data() + at);
-        if (bytes_below(word, SEPARATORS_END) == 0)
+        const uint64_t controls = bytes_below(word, SEPARATORS_END);
+        if (controls == 0)
             continue;
+        // The first control byte in memory order is marked exactly where
+        // words are little-endian, and it is most often the separator.
+        const size_t first_control = at + first_marked_byte(controls);
+        if (is_record_separator(input[first_control]))
+            return first_control;
         const uint64_t separators = bytes_among(word, RECORD_SEPARATORS);
         if (separators != 0)
             return at + first_marked_byte(separators);
