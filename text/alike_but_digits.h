@@ -80,7 +80,8 @@ constexpr int CARRY_TO_HIGH_BIT = 3;
     if (unlike_digits == 0 || turning.empty())
         return unlike_digits != 0;
     // Only the bytes that differ so are looked at for a spinner: where it
-    // turned, one. Each is marked by its high bit; the shift brings it down.
+    // turned, one. Each is marked by its high bit, whose place rounded down
+    // to a multiple of eight is the byte's shift in the word.
     for (uint64_t left = unlike_digits; left != 0; left &= left - 1) {
         const int shift = std::countr_zero(left) & ~(CHAR_BIT - 1);
         if (!is_turning(static_cast<char>(a >> shift), turning) || !is_turning(static_cast<char>(b >> shift), turning))
