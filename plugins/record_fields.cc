@@ -36,12 +36,8 @@ size_t read_count(std::string_view text, double* count)
 
 } // namespace
 
-RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes,
-                                const ByteSet& first_bytes)
+RecordReading message_from_start(std::string_view start, std::span<const MessagePrefix> prefixes)
 {
-    const std::string_view start = skip_blanks(record);
-    if (start.empty() || !first_bytes.holds(start.front()))
-        return {};
     const std::string_view message = trim_blanks(start);
     for (const MessagePrefix& known : prefixes) {
         // The first byte tells most prefixes apart, without a call to compare the rest.

@@ -50,11 +50,12 @@ struct MessagePrefixes {
     ByteSet first_bytes;
 };
 
+// message_by_prefix() of `start`, a record from its first byte that is no
+// blank, that byte one of the prefixes' first bytes.
+[[nodiscard]] RecordReading message_from_start(std::string_view start, std::span<const MessagePrefix> prefixes);
+
 // The record, its blanks trimmed, as a warning or error when it starts with
 // one of `prefixes` (the first that matches); otherwise RECORD_NOTHING.
-[[nodiscard]] RecordReading message_by_prefix(std::string_view record, std::span<const MessagePrefix> prefixes,
-                                              const ByteSet& first_bytes);
-
 // Inline, as most records start with none of the prefixes and are told so
 // without a call.
 template <size_t N>
@@ -63,7 +64,7 @@ template <size_t N>
     const std::string_view start = skip_blanks(record);
     if (start.empty() || !prefixes.first_bytes.holds(start.front()))
         return {};
-    return message_by_prefix(start, prefixes.known, prefixes.first_bytes);
+    return message_from_start(start, prefixes.known);
 }
 
 // Texts a message ends with (": Permission denied"), and the set of their
