@@ -15,15 +15,17 @@
 constexpr size_t QUEUED_RECORDS = 12;
 constexpr size_t REPORT_RECORDS = 4;
 
+// Neither field is set before the record is queued: a queue cleared at
+// start would cost the keeper a page fault for each of its records.
 struct QueuedRecord {
-    size_t size = 0;
+    size_t size;
     std::array<char, KEEPER_RECORD_BYTES> bytes; // the first `size` written before they are sent
 };
 
 struct HostLink {
     int fd = KEEPER_HOST_FD;
     bool gone = false; // the host's end has closed: nothing more is sent
-    std::array<QueuedRecord, QUEUED_RECORDS> queue; // not cleared, as each record's bytes
+    std::array<QueuedRecord, QUEUED_RECORDS> queue; // not cleared
     size_t first = 0;
     size_t count = 0;
 };
