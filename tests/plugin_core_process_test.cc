@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,34 @@ TEST(CoreInput, AFigureIsReportedWhenDueWhileTheInputIsSilent)
     close(out[0]);
     EXPECT_EQ(printed, "[F 1 0 \"x.wav\"]\n[P 0.100000]\n[P 0.200000]\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A pipe the plugin reads is grown to a quarter megabyte, so that it holds
+// all that a fast encoder writes while the plugin rests until its next
+// report; one that holds more already is left as it is.
+TEST(CoreInput, ThePipeItReadsHoldsAQuarterMegabyteOrMore)
+{
+    for (const int given : {65536, 1 << 20}) {
+        int in[2];
+        int out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
+        ASSERT_EQ(fcntl(in[1], F_SETPIPE_SZ, given), given);
+        const pid_t pid = start_plugin(VANTREL_PLUGIN_FLAC, in[0], out[1], {in[1], out[0]});
+        ASSERT_GT(pid, 0);
+        close(in[0]);
+        close(out[1]);
+        constexpr std::string_view record = "x.wav: 10% complete\b";
+        ASSERT_EQ(write(in[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+        std::string printed;
+        EXPECT_TRUE(read_until(out[0], &printed, "[P 0.100000]\n")) << printed;
+        EXPECT_EQ(fcntl(in[1], F_GETPIPE_SZ), std::max(given, 262144)) << given;
+        close(in[1]);
+        int status = -1;
+        EXPECT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+        close(out[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // The ends of an input the plugin reads, [0] its own and [1] the writer's,
