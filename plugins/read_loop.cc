@@ -48,10 +48,11 @@ constexpr size_t MOST_TAKEN_PER_WAKE = 1 << 20;
 constexpr int64_t OVERDUE_REST_NS = 3000000;
 
 // A rest ends before the input could gather a part of what it holds, at
-// the pace it came in at: an eighth of a pipe, and under half of what a
-// terminal takes before its writer waits (17 to 20 KB), so
-// that the encoder never fills either while the loop rests, at 10 MB/s or
-// when it writes twice as fast as it did, with the loop woken late.
+// the pace it came in since the last wake-up: an eighth of a pipe, and
+// under half of what a terminal takes before its writer waits (17 to 20
+// KB), so that the encoder never fills either while the loop rests, at
+// 10 MB/s or when it writes twice as fast as it did, with the loop woken
+// late.
 constexpr int64_t PIPE_REST_FILL_PART = 8;
 constexpr int64_t TERMINAL_REST_FILL_BYTES = READ_BYTES / 2;
 // What a socket is taken to hold: a pipe's default size, less than a local
@@ -67,14 +68,11 @@ constexpr int SOCKET_HOLDS_BYTES = 65536;
 // the pipe keeps its size.
 constexpr int GROWN_PIPE_BYTES = 262144;
 
-// A rest is at most twice the time over which the pace it is judged by was
-// seen, the last two wake-ups' spans, and at least this long: a short while
-// says too little of an encoder that has just begun to write, or to write
-// faster. So an encoder that writes a line every 100 ms is rested through
-// its next line from the second wake-up on, not woken by rests too short
-// to hold one; and a wake-up that came soon after the one before (a report
-// fell due) does not cut the next rest short. The pace is the faster of
-// that over both spans and that over the last alone.
+// A rest is at most twice the time since the wake-up before, over which the
+// pace it is judged by was seen, and at least this long: a short while says
+// too little of an encoder that has just begun to write, or to write faster.
+// So an encoder that writes a line every 100 ms is rested through its next
+// line from the second wake-up on, not woken by rests too short to hold one.
 constexpr int64_t FIRST_REST_NS = 2000000;
 
 constexpr int64_t NS_PER_US = 1000;
@@ -95,12 +93,6 @@ enum InputKind : int {
     INPUT_FILE      // a regular file: a read never waits, so a rest would only hold the loop back
 };
 
-// A wake-up that read the input: when, and how much it took.
-struct Wake {
-    int64_t ns = 0;
-    size_t taken = 0;
-};
-
 struct LoopState {
     Reporter reporter;
     useconds_t interval_us;
@@ -110,8 +102,7 @@ struct LoopState {
     RecordCutter cutter;
     int64_t next_report_ns = 0; // the earliest time for the next progress report
     int64_t rest_end_ns = 0;    // the input waits until then, unless a report falls due
-    Wake last_wake;             // when the input was last read, and how much it gave
-    Wake wake_before_last;
+    int64_t last_wake_ns = 0;   // when the input was last read
 };
 
 [[nodiscard]] InputKind input_kind(int fd)
@@ -191,18 +182,18 @@ int wait_for_work(int fd, const LoopState& loop)
 // `cut_short` when it left input waiting: none before the first report,
 // with input waiting, or on a file; otherwise until the next report is
 // due, OVERDUE_REST_NS while one is overdue, shorter when the input came
-// fast or the wake-ups before were recent.
+// fast or the wake-up before was recent.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
     if (cut_short || !loop.reporter.follow.reported || taken == 0 || loop.kind == INPUT_FILE)
         return 0;
     const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : loop.next_report_ns - now;
-    const int64_t since_last_wake = now - loop.last_wake.ns;
-    const int64_t since_wake_before = now - loop.wake_before_last.ns;
-    const int64_t ns_per_byte = std::min(since_last_wake / static_cast<int64_t>(taken),
-                                         since_wake_before / static_cast<int64_t>(taken + loop.last_wake.taken));
+    const int64_t since_last_wake = now - loop.last_wake_ns;
+    // A byte slower than the longest rest says no more: bounded so, the
+    // product stays in range for a pipe of any size.
+    const int64_t ns_per_byte = std::min(since_last_wake / static_cast<int64_t>(taken), longest);
     const int64_t until_filled = ns_per_byte * loop.rest_fill_bytes;
-    const int64_t grown = std::max(FIRST_REST_NS, 2 * since_wake_before);
+    const int64_t grown = std::max(FIRST_REST_NS, 2 * since_last_wake);
     const int64_t rest = std::min({longest, until_filled, grown});
     // poll counts in milliseconds: a shorter rest would last one, longer
     // than the input allows. Input that comes this fast wakes the loop at
@@ -347,8 +338,7 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
                    {},
                    start,
                    0,
-                   {start, 0},
-                   {start, 0}};
+                   start};
     for (;;) {
         const bool woken = wait_for_work(fd, loop) == 0;
         Taken taken;
@@ -366,8 +356,7 @@ int follow_input(int fd, const Plugin& plugin, const PluginArguments& arguments,
         if (woken) {
             const int64_t now = now_ns();
             loop.rest_end_ns = now + rest_after(loop, now, taken.bytes, taken.cut_short);
-            loop.wake_before_last = loop.last_wake;
-            loop.last_wake = {now, taken.bytes};
+            loop.last_wake_ns = now;
         }
     }
 }

@@ -280,7 +280,7 @@ TEST(CoreInput, ThePipeItReadsHoldsAQuarterMegabyteOrMore)
 }
 
 // The ends of an input the plugin reads, [0] its own and [1] the writer's,
-// as each seat gives it one: a pipe, a socket (from the keeper), and a
+// as each seat gives it one: a pipe, a socket (which a host may give), and a
 // pseudo-terminal's master whose slave the writer holds.
 struct InputSeat {
     const char* what;
