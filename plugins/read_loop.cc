@@ -60,12 +60,12 @@ constexpr int64_t TERMINAL_REST_FILL_BYTES = READ_BYTES / 2;
 constexpr int SOCKET_HOLDS_BYTES = 65536;
 
 // A pipe is grown to hold this much, so that an eighth of it holds over
-// half a second of the fastest encoder's output (twolame's 45 kB/s): the
-// loop then rests until its next report is due, where at 64 KB it woke
-// several times a report to keep the pipe from filling. Any process may
-// ask for up to 1 MB, which the kernel counts against what all the user's
-// pipes may hold, filled or not: a user past that bound is refused, and
-// the pipe keeps its size.
+// half a second of the fastest encoder's output (twolame's 45 kB/s), a
+// report's interval: at 64 KB, most rests there ended to keep the pipe
+// from filling, several wake-ups a report. Any process may ask for up to
+// 1 MB, which the kernel counts against what all the user's pipes may
+// hold, filled or not: a user past that bound is refused, and the pipe
+// keeps its size.
 constexpr int GROWN_PIPE_BYTES = 262144;
 
 // A rest is at most twice the time since the wake-up before, over which the
