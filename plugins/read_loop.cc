@@ -55,8 +55,9 @@ constexpr int64_t OVERDUE_REST_NS = 3000000;
 // late.
 constexpr int64_t PIPE_REST_FILL_PART = 8;
 constexpr int64_t TERMINAL_REST_FILL_BYTES = READ_BYTES / 2;
-// What a socket is taken to hold: a pipe's default size, less than a local
-// socket's buffer.
+// What a socket is taken to hold: a pipe's default size. A local socket
+// counts its writer's writes as well as their bytes, so a writer of many
+// small writes fills it sooner than that.
 constexpr int SOCKET_HOLDS_BYTES = 65536;
 
 // A pipe is grown to hold this much, so that an eighth of it holds over
