@@ -182,8 +182,8 @@ int wait_for_work(int fd, const LoopState& loop)
 // The rest after a wake-up at `now` that took `taken` bytes and
 // `cut_short` when it left input waiting: none before the first report,
 // with input waiting, or on a file; otherwise until the next report is
-// due, OVERDUE_REST_NS while one is overdue, shorter when the input came
-// fast or the wake-up before was recent.
+// due, OVERDUE_REST_NS while one is overdue, an even part of that when the
+// input came fast or the wake-up before was recent.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
     if (cut_short || !loop.reporter.follow.reported || taken == 0 || loop.kind == INPUT_FILE)
@@ -195,7 +195,12 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     const int64_t ns_per_byte = std::min(since_last_wake / static_cast<int64_t>(taken), longest);
     const int64_t until_filled = ns_per_byte * loop.rest_fill_bytes;
     const int64_t grown = std::max(FIRST_REST_NS, 2 * since_last_wake);
-    const int64_t rest = std::min({longest, until_filled, grown});
+    // Never 0, which would leave nothing to share out below.
+    const int64_t bounded = std::max<int64_t>(1, std::min(until_filled, grown));
+    // Rests shorter than the time to the next report share it out evenly,
+    // so that the last of them ends at the report: a short one before it
+    // would make the rest after it short too, and wake the loop more often.
+    const int64_t rest = bounded < longest ? longest / ((longest + bounded - 1) / bounded) : longest;
     // poll counts in milliseconds: a shorter rest would last one, longer
     // than the input allows. Input that comes this fast wakes the loop at
     // every read anyway.
