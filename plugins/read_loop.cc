@@ -182,13 +182,15 @@ int wait_for_work(int fd, const LoopState& loop)
 // The rest after a wake-up at `now` that took `taken` bytes and
 // `cut_short` when it left input waiting: none before the first report,
 // with input waiting, or on a file; otherwise until the next report is
-// due, OVERDUE_REST_NS while one is overdue, an even part of that when the
-// input came fast or the wake-up before was recent.
+// due, OVERDUE_REST_NS while one is overdue; shorter when the input came
+// fast or the wake-up before was recent, then an even part of the time to
+// the report.
 int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_short)
 {
     if (cut_short || !loop.reporter.follow.reported || taken == 0 || loop.kind == INPUT_FILE)
         return 0;
-    const int64_t longest = now >= loop.next_report_ns ? OVERDUE_REST_NS : loop.next_report_ns - now;
+    const bool overdue = now >= loop.next_report_ns;
+    const int64_t longest = overdue ? OVERDUE_REST_NS : loop.next_report_ns - now;
     const int64_t since_last_wake = now - loop.last_wake_ns;
     // A byte slower than the longest rest says no more: bounded so, the
     // product stays in range for a pipe of any size.
@@ -200,7 +202,10 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     // Rests shorter than the time to the next report share it out evenly,
     // so that the last of them ends at the report: a short one before it
     // would make the rest after it short too, and wake the loop more often.
-    const int64_t rest = bounded < longest ? longest / ((longest + bounded - 1) / bounded) : longest;
+    // An overdue report has no such time, and a part of its short rest
+    // would only wake the loop sooner.
+    const int64_t rest = overdue || bounded >= longest ? std::min(bounded, longest)
+                                                       : longest / ((longest + bounded - 1) / bounded);
     // poll counts in milliseconds: a shorter rest would last one, longer
     // than the input allows. Input that comes this fast wakes the loop at
     // every read anyway.
