@@ -197,7 +197,7 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     const int64_t ns_per_byte = std::min(since_last_wake / static_cast<int64_t>(taken), longest);
     const int64_t until_filled = ns_per_byte * loop.rest_fill_bytes;
     const int64_t grown = std::max(FIRST_REST_NS, 2 * since_last_wake);
-    // Never 0, which would leave nothing to share out below.
+    // Never 0: the time to the report is divided by it below.
     const int64_t bounded = std::max<int64_t>(1, std::min(until_filled, grown));
     // Rests shorter than the time to the next report share it out evenly,
     // so that the last of them ends at the report: a short one before it
