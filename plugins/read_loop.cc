@@ -199,13 +199,13 @@ int64_t rest_after(const LoopState& loop, int64_t now, size_t taken, bool cut_sh
     const int64_t grown = std::max(FIRST_REST_NS, 2 * since_last_wake);
     // Never 0: the time to the report is divided by it below.
     const int64_t bounded = std::max<int64_t>(1, std::min(until_filled, grown));
-    // Rests shorter than the time to the next report share it out evenly,
-    // so that the last of them ends at the report: a short one before it
-    // would make the rest after it short too, and wake the loop more often.
-    // An overdue report has no such time, and a part of its short rest
-    // would only wake the loop sooner.
-    const int64_t rest = overdue || bounded >= longest ? std::min(bounded, longest)
-                                                       : longest / ((longest + bounded - 1) / bounded);
+    // The time to the next report is shared out evenly in as few rests as
+    // the bound allows (one where it allows the whole), so that the last of
+    // them ends at the report: a short one before it would make the rest
+    // after it short too, and wake the loop more often. An overdue report
+    // has no such time, and a part of its short rest would only wake the
+    // loop sooner.
+    const int64_t rest = overdue ? std::min(bounded, longest) : longest / ((longest + bounded - 1) / bounded);
     // poll counts in milliseconds: a shorter rest would last one, longer
     // than the input allows. Input that comes this fast wakes the loop at
     // every read anyway.
